@@ -1,0 +1,150 @@
+#include "ScopeDriver.h"
+
+#include "Korvane_Global.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace {
+
+const char *const kLibraryFile = "libKorvaneX7Drvr.so";
+
+[[noreturn]] void FatalBinding(const QString &what)
+{
+    Platform::MsgBox(what, Platform::vbCritical, QStringLiteral("KorvaneX7"));
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+class LibraryScopeDriver final : public ScopeDriver {
+public:
+    void *resolve(const char *operation)
+    {
+        if (!m_handle) {
+            // The program folder first, so that the driver shipped beside the program wins.
+            const QString local = QDir(Platform::ProgramFolder()).filePath(QString::fromLatin1(kLibraryFile));
+            if (QFileInfo::exists(local))
+                m_handle = dlopen(QFile::encodeName(local).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!m_handle)
+                m_handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+            if (!m_handle)
+                FatalBinding(QStringLiteral("The driver library %1 could not be loaded (operation %2).")
+                                 .arg(QString::fromLatin1(kLibraryFile), QString::fromLatin1(operation)) +
+                             Korvane_Global::CRLF + QString::fromLocal8Bit(dlerror()));
+        }
+        const QByteArray symbol = QByteArray("KorvaneX7Drvr_") + operation;
+        void *fn = dlsym(m_handle, symbol.constData());
+        if (!fn)
+            FatalBinding(QStringLiteral("The driver library %1 has no operation %2 (export %3).")
+                             .arg(QString::fromLatin1(kLibraryFile), QString::fromLatin1(operation),
+                                  QString::fromLatin1(symbol)));
+        return fn;
+    }
+
+#define KX7_OP(Ret, Name, Params, Args)                                                                  \
+    Ret Name Params override                                                                             \
+    {                                                                                                    \
+        using Fn = Ret(*) Params;                                                                        \
+        static Fn fn = nullptr;                                                                          \
+        if (!fn)                                                                                         \
+            fn = reinterpret_cast<Fn>(resolve(#Name));                                                   \
+        return fn Args;                                                                                  \
+    }
+
+    KX7_OP(int32_t, OpenDrvr, (), ())
+    KX7_OP(int32_t, CloseDrvr, (int32_t handle), (handle))
+    KX7_OP(int32_t, DrvrIssue, (uint16_t * b), (b))
+    KX7_OP(int32_t, GetSampleDepth, (), ())
+    KX7_OP(int32_t, SetDemoMode, (int32_t m), (m))
+    KX7_OP(int32_t, Enumerate, (int32_t * p, int32_t *c), (p, c))
+    KX7_OP(int32_t, GetProductName, (int32_t ch, char *b, int32_t *l), (ch, b, l))
+    KX7_OP(int32_t, GetSerialNumber, (int32_t ch, char *b, int32_t *l), (ch, b, l))
+    KX7_OP(int32_t, GetHWRev, (int32_t ch, int32_t *v), (ch, v))
+    KX7_OP(int32_t, GetPortNumber, (int32_t ch, int32_t *v), (ch, v))
+    KX7_OP(int32_t, GetControllerRev, (int32_t ch, int32_t *v), (ch, v))
+    KX7_OP(int32_t, OpenAndReset, (int32_t ch), (ch))
+    KX7_OP(int32_t, Close, (int32_t ch), (ch))
+    KX7_OP(int32_t, PortOpen, (int32_t ch), (ch))
+    KX7_OP(int32_t, InitScope, (int32_t ch, int32_t f), (ch, f))
+    KX7_OP(int32_t, SetTrigMaster, (int32_t ch, int32_t f), (ch, f))
+    KX7_OP(int32_t, SetDetectLine, (int32_t ch, int32_t a, int32_t b), (ch, a, b))
+    KX7_OP(int32_t, GetDetectLine, (int32_t ch), (ch))
+    KX7_OP(int32_t, SetLEDMode, (int32_t ch, int32_t m), (ch, m))
+    KX7_OP(int32_t, SetCalSource, (int32_t ch, int32_t on), (ch, on))
+    KX7_OP(int32_t, GetRISBand, (int32_t ch, int32_t *a, int32_t *b), (ch, a, b))
+    KX7_OP(int32_t, GetTriggerDACOffset, (int32_t ch, int32_t *v), (ch, v))
+    KX7_OP(int32_t, GetRawChannelOffset, (int32_t ch, float *v), (ch, v))
+    KX7_OP(int32_t, GetOffsetDACScale, (int32_t ch, float *v), (ch, v))
+    KX7_OP(int32_t, SetUpFrontEnd, (int32_t ch, int32_t r, int32_t dc, int32_t g, int32_t z), (ch, r, dc, g, z))
+    KX7_OP(int32_t, SetOffset, (int32_t ch, float v), (ch, v))
+    KX7_OP(int32_t, SetTrigType, (int32_t ch, int32_t v), (ch, v))
+    KX7_OP(int32_t, SetNormTrig, (int32_t ch, int32_t v), (ch, v))
+    KX7_OP(int32_t, SetTrigThresh, (int32_t ch, float v), (ch, v))
+    KX7_OP(int32_t, SetPreTrigDepth, (int32_t ch, float v), (ch, v))
+    KX7_OP(int32_t, SetTriggerDelay, (int32_t ch, float v), (ch, v))
+    KX7_OP(int32_t, SetBaseAdcClk, (int32_t ch, int32_t v), (ch, v))
+    KX7_OP(int32_t, SetDecimationRatio, (int32_t ch, int32_t v), (ch, v))
+    KX7_OP(int32_t, SetRISMode, (int32_t ch, int32_t v), (ch, v))
+    KX7_OP(float, GetSamplePeriod, (int32_t cur, float p), (cur, p))
+    KX7_OP(int32_t, AcquisitionStart, (int32_t ch), (ch))
+    KX7_OP(int32_t, AcquisitionEnd, (int32_t ch), (ch))
+    KX7_OP(int32_t, GetAcquistionState, (int32_t ch), (ch))
+    KX7_OP(int32_t, GetTriggeredStatus, (int32_t ch), (ch))
+    KX7_OP(int32_t, GetSamplesSinceTrigger, (int32_t ch), (ch))
+    KX7_OP(int32_t, GetBufferBlocksMultiChan, (int32_t a, int32_t b, float *buf, int32_t m), (a, b, buf, m))
+    KX7_OP(int32_t, GetBufferIncremental, (int32_t ch, float *buf, int32_t n, int32_t first), (ch, buf, n, first))
+    KX7_OP(int32_t, GetBufferRIS, (int32_t ch, float *buf, int32_t n, float *pos, int32_t *tag, int32_t *skip),
+           (ch, buf, n, pos, tag, skip))
+    KX7_OP(int32_t, MakeSampleData, (double *buf, int32_t n, double off, int32_t idx, int32_t ph),
+           (buf, n, off, idx, ph))
+    KX7_OP(int32_t, FFT, (float *d, int32_t n, double mode, int32_t w, int32_t *r), (d, n, mode, w, r))
+    KX7_OP(int32_t, ReScaleSampleData,
+           (float *s, float *d, int32_t n, float oo, float no, float ov, float nv), (s, d, n, oo, no, ov, nv))
+#undef KX7_OP
+
+private:
+    void *m_handle = nullptr;
+};
+
+} // namespace
+
+QString DriverNameText(const char *buffer101, int32_t length)
+{
+    int32_t n = length;
+    if (n < 0 || n > 101) {
+        Korvane_Global::Log.PrintLog(QStringLiteral("Driver text length %1 clamped").arg(length));
+        n = n < 0 ? 0 : 101;
+    }
+    // The driver writes text in the system's ANSI code page; stop at a terminating zero.
+    int32_t len = 0;
+    while (len < n && buffer101[len] != '\0')
+        ++len;
+    return QString::fromLocal8Bit(buffer101, len);
+}
+
+QString DriverIssueText(const uint16_t *buffer100)
+{
+    int len = 0;
+    while (len < 50 && buffer100[len] != 0)
+        ++len;
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer100), len).trimmed();
+}
+
+int32_t ClampSampleDepth(int32_t depth)
+{
+    if (depth >= 1 && depth <= 3000)
+        return depth;
+    const int32_t clamped = depth < 1 ? 1 : 3000;
+    Korvane_Global::Log.PrintLog(QStringLiteral("SampleDepth %1 clamped to %2").arg(depth).arg(clamped));
+    return clamped;
+}
+
+ScopeDriver *ProductionScopeDriver()
+{
+    static LibraryScopeDriver driver;
+    return &driver;
+}

@@ -1,0 +1,439 @@
+#include "Platform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSysInfo>
+#include <QThread>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace Platform {
+
+QString ProgramName() { return QStringLiteral("KorvaneX7"); }
+
+QString ProgramFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+// ---------------------------------------------------------------- automation
+QString AutomationFile() { return qEnvironmentVariable("KORVANEX7_AUTOMATION"); }
+bool AutomationOn() { return !AutomationFile().isEmpty(); }
+
+void AutomationWrite(const QString &text)
+{
+    const QString path = AutomationFile();
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        f.write(text.toUtf8());
+        f.close();
+    }
+}
+
+// ---------------------------------------------------------------- settings
+QString SafeFileNamePart(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+                        c == QLatin1Char('.');
+        out += ok ? c : QLatin1Char('_');
+    }
+    // Distinct unsafe names must not share one store: append a short hash when anything changed.
+    if (out != name || out.isEmpty() || out.startsWith(QLatin1Char('.')))
+        out += QStringLiteral("_%1").arg(qHash(name) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    return out;
+}
+
+QString SettingsFilePath(const QString &appName)
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/KorvaneX7/") + SafeFileNamePart(appName) + QStringLiteral(".ini");
+}
+
+static QString SettingsKey(const QString &section, const QString &key)
+{
+    // QSettings treats '/' as a group separator; sections and keys are flat names here.
+    QString s = section, k = key;
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    k.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return k.isEmpty() ? s : s + QLatin1Char('/') + k;
+}
+
+QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
+{
+    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
+    const QVariant v = s.value(SettingsKey(section, key));
+    if (!v.isValid())
+        return defaultValue;
+    return v.toString();
+}
+
+void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
+{
+    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
+    s.setValue(SettingsKey(section, key), value);
+    s.sync();
+}
+
+void DeleteSetting(const QString &appName, const QString &section, const QString &key)
+{
+    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
+    s.remove(SettingsKey(section, key));
+    s.sync();
+}
+
+// ---------------------------------------------------------------- message boxes
+int MsgBox(const QString &text, int style, const QString &title)
+{
+    const QString t = title.isEmpty() ? ProgramName() : title;
+    if (AutomationOn()) {
+        QString lines = text;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        AutomationWrite(QStringLiteral("MSGBOX\n") + t + QLatin1Char('\n') + lines + QStringLiteral("\n.\n"));
+        return 1;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(t), qPrintable(text));
+        return 1;
+    }
+    QMessageBox box;
+    box.setWindowTitle(t);
+    box.setText(text);
+    switch (style & 0x70) {
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
+
+// ---------------------------------------------------------------- numbers
+QChar DecimalSign() { return QLocale().decimalPoint().at(0); }
+
+static QString VbNumberText(double v, int digits)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // Shortest text that reads back to the same value at this precision.
+    QString mant;
+    int exp10 = 0;
+    for (int p = 1; p <= digits; ++p) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        const double back = std::strtod(buf, nullptr);
+        const bool same = digits <= 7 ? float(back) == float(v) : back == v;
+        if (same || p == digits) {
+            QString s = QString::fromLatin1(buf);
+            const int e = s.indexOf(QLatin1Char('e'));
+            mant = s.left(e);
+            exp10 = s.mid(e + 1).toInt();
+            break;
+        }
+    }
+    const bool neg = mant.startsWith(QLatin1Char('-'));
+    if (neg)
+        mant.remove(0, 1);
+    QString digitsOnly = mant;
+    digitsOnly.remove(QLatin1Char('.'));
+    while (digitsOnly.size() > 1 && digitsOnly.endsWith(QLatin1Char('0')))
+        digitsOnly.chop(1);
+    const QChar dp = DecimalSign();
+    QString out;
+    if (exp10 < -5 || exp10 >= digits) {
+        out = digitsOnly.left(1);
+        if (digitsOnly.size() > 1)
+            out += dp + digitsOnly.mid(1);
+        out += QStringLiteral("E%1%2").arg(exp10 < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(exp10), 2, 10, QLatin1Char('0'));
+    } else if (exp10 < 0) {
+        out = QStringLiteral("0") + dp + QString(-exp10 - 1, QLatin1Char('0')) + digitsOnly;
+    } else {
+        const int intDigits = exp10 + 1;
+        if (digitsOnly.size() <= intDigits)
+            out = digitsOnly + QString(intDigits - digitsOnly.size(), QLatin1Char('0'));
+        else
+            out = digitsOnly.left(intDigits) + dp + digitsOnly.mid(intDigits);
+    }
+    return neg ? QLatin1Char('-') + out : out;
+}
+
+QString SingleToText(float v) { return VbNumberText(double(v), 7); }
+QString DoubleToText(double v) { return VbNumberText(v, 15); }
+QString LongToText(int64_t v) { return QString::number(v); }
+
+QString Format(double v, const QString &pattern)
+{
+    // Literal prefix, a number part of '0', '#', '.' and ',', then a literal suffix.
+    // An unescaped '%' multiplies by 100; "\x" and "..." are literals.
+    QString prefix, suffix, num;
+    bool percent = false;
+    int state = 0; // 0 prefix, 1 number, 2 suffix
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            (state == 0 ? prefix : suffix) += pattern[++i];
+            if (state == 1)
+                state = 2;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            const int end = pattern.indexOf(QLatin1Char('"'), i + 1);
+            const QString lit = pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            if (state == 1)
+                state = 2;
+            (state == 0 ? prefix : suffix) += lit;
+            i = end < 0 ? pattern.size() : end;
+            continue;
+        }
+        const bool numChar = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
+        if (numChar && state < 2) {
+            state = 1;
+            num += c;
+            continue;
+        }
+        if (c == QLatin1Char('%'))
+            percent = true;
+        if (state == 1)
+            state = 2;
+        (state == 0 ? prefix : suffix) += c;
+    }
+    if (percent)
+        v *= 100.0;
+    const int dot = num.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : int(num.size() - dot - 1);
+    const QString intPart = dot < 0 ? num : num.left(dot);
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    // Round half away from zero at the decimals shown.
+    const double scale = std::pow(10.0, decimals);
+    double r = std::round(std::fabs(v) * scale + 1e-9 * std::fabs(v) * scale) / scale;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    QString s = QString::fromLatin1(buf);
+    QString ip = s, fp;
+    const int d2 = s.indexOf(QLatin1Char('.'));
+    if (d2 >= 0) {
+        ip = s.left(d2);
+        fp = s.mid(d2 + 1);
+    }
+    if (minInt == 0 && ip == QLatin1String("0"))
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    QString body = ip;
+    if (decimals > 0)
+        body += DecimalSign() + fp;
+    const bool isZero = r == 0.0;
+    const QString sign = (v < 0 && !isZero) ? QStringLiteral("-") : QString();
+    if (num.isEmpty())
+        return prefix + suffix;
+    return sign + prefix + body + suffix;
+}
+
+template <typename T> static T RoundHalfEven(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v); // default rounding mode: half to even
+    if (r >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (r <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return T(r);
+}
+
+int32_t CLng(double v) { return RoundHalfEven<int32_t>(v); }
+int16_t CInt(double v) { return RoundHalfEven<int16_t>(v); }
+QString Hex(uint32_t v) { return QString::number(v, 16).toUpper(); }
+QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool TextToBool(const QString &text, bool defaultValue)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d != 0;
+    return defaultValue;
+}
+
+bool TextToLong(const QString &text, int32_t &out)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+bool TextToDouble(const QString &text, double &out)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        QString u = t;
+        u.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = QLocale::c().toDouble(u, &ok);
+    }
+    if (ok && std::isfinite(v)) {
+        out = v;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- colours
+QColor ToQColor(uint32_t colour)
+{
+    if (colour & 0x80000000u) {
+        const QPalette pal = QGuiApplication::palette();
+        switch (colour & 0xFF) {
+        case 5: return pal.color(QPalette::Base);          // window background
+        case 8: return pal.color(QPalette::Text);          // window text
+        case 15: return pal.color(QPalette::Button);       // button face
+        case 18: return pal.color(QPalette::ButtonText);   // button text
+        case 13: return pal.color(QPalette::Highlight);
+        case 14: return pal.color(QPalette::HighlightedText);
+        case 16: return pal.color(QPalette::Dark);         // button shadow
+        case 20: return pal.color(QPalette::Light);        // button highlight
+        case 17: return pal.color(QPalette::Disabled, QPalette::Text);
+        case 4: return pal.color(QPalette::Window);        // menu
+        case 24: return pal.color(QPalette::ToolTipBase);
+        case 23: return pal.color(QPalette::ToolTipText);
+        default: return pal.color(QPalette::Window);
+        }
+    }
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+uint32_t FromQColor(const QColor &c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// ---------------------------------------------------------------- twips
+static double LogicalDpiX()
+{
+    if (auto *s = QGuiApplication::primaryScreen())
+        return s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
+    return 96.0;
+}
+static double LogicalDpiY()
+{
+    if (auto *s = QGuiApplication::primaryScreen())
+        return s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
+    return 96.0;
+}
+double TwipsPerPixelX() { return 1440.0 / LogicalDpiX(); }
+double TwipsPerPixelY() { return 1440.0 / LogicalDpiY(); }
+int TwipsToPixelsX(double twips) { return int(std::lround(twips / TwipsPerPixelX())); }
+int TwipsToPixelsY(double twips) { return int(std::lround(twips / TwipsPerPixelY())); }
+double PixelsToTwipsX(double px) { return px * TwipsPerPixelX(); }
+double PixelsToTwipsY(double px) { return px * TwipsPerPixelY(); }
+
+// ---------------------------------------------------------------- fonts
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Aerial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"));
+}
+
+bool LoadIconFont()
+{
+    static int id = -2;
+    if (id != -2)
+        return id >= 0;
+    id = -1;
+    const QStringList candidates = {QStringLiteral(":/fonts/KorvaneX7.ttf"),
+                                    QDir(ProgramFolder()).filePath(QStringLiteral("KorvaneX7.ttf"))};
+    for (const QString &c : candidates) {
+        if (QFile::exists(c)) {
+            id = QFontDatabase::addApplicationFont(c);
+            if (id >= 0)
+                break;
+        }
+    }
+    return id >= 0;
+}
+
+QFont MakeFont(const QString &name, double pointSize, bool bold, bool italic, bool underline)
+{
+    QFont f(name);
+    if (pointSize > 0)
+        f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+// ---------------------------------------------------------------- shell
+bool OpenDocument(const QString &target)
+{
+    if (AutomationOn()) {
+        AutomationWrite(QStringLiteral("OPEN ") + target + QLatin1Char('\n'));
+        return true;
+    }
+    const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url);
+}
+
+QString SaveFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &initialName)
+{
+    if (AutomationOn())
+        return qEnvironmentVariable("KORVANEX7_SAVE_AS");
+    return QFileDialog::getSaveFileName(parent, title, initialName, filter);
+}
+
+QString OSProductName() { return QSysInfo::prettyProductName(); }
+
+void SelectWindowSystem()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void Sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+} // namespace Platform

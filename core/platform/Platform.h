@@ -1,0 +1,90 @@
+// Stand-ins for the platform services the program expects: settings store,
+// message boxes, VB-compatible number text, colours, twips, fonts, shell opening,
+// operating-system text and the automation mode of tests and benchmarks.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+namespace Platform {
+
+// ---- Program identity ----
+QString ProgramName();      // "KorvaneX7"
+QString ProgramFolder();    // folder of the running executable
+
+// ---- Automation mode (KORVANEX7_AUTOMATION) ----
+QString AutomationFile();   // empty when automation is off
+bool AutomationOn();
+void AutomationWrite(const QString &text);  // appends text as is (lines ended by '\n')
+
+// ---- Per-user settings store (INI per application name, under XDG_CONFIG_HOME) ----
+QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue);
+void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+// A name reduced to characters safe in a file name (used for application names built from serials).
+QString SafeFileNamePart(const QString &name);
+// The file that holds an application's settings.
+QString SettingsFilePath(const QString &appName);
+
+// ---- Message boxes ----
+enum MsgBoxStyle : int { vbOKOnly = 0, vbExclamation = 48, vbInformation = 64, vbCritical = 16 };
+// Lines joined by CRLF in `text`; title is the program's title. Returns 1 (OK).
+int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
+
+// ---- Number text (VB-compatible) ----
+QChar DecimalSign();                    // the locale's decimal sign
+QString SingleToText(float v);          // shortest form, locale decimal sign, "1.5E-05" exponent form
+QString DoubleToText(double v);
+QString LongToText(int64_t v);
+QString Format(double v, const QString &pattern);  // "0.0", "0.000ms", "0%", "0\\% trig", "x0"; half away from zero
+int32_t CLng(double v);                 // half to even, saturating
+int16_t CInt(double v);                 // half to even, saturating
+QString Hex(uint32_t v);                // upper case, no prefix
+QString BoolText(bool v);               // "True" / "False"
+bool TextToBool(const QString &text, bool defaultValue);     // "True"/"False" (any case) or a number
+bool TextToLong(const QString &text, int32_t &out);          // whole number in decimal
+bool TextToDouble(const QString &text, double &out);         // locale sign, "." or ","
+
+// ---- Colours: 0x00BBGGRR, or 0x800000nn for system colour nn ----
+QColor ToQColor(uint32_t colour);
+uint32_t FromQColor(const QColor &c);
+constexpr uint32_t RGB(int r, int g, int b) { return uint32_t(r & 255) | (uint32_t(g & 255) << 8) | (uint32_t(b & 255) << 16); }
+
+// ---- Twips ----
+double TwipsPerPixelX();                // 1440 / logical dpi (15 at 96 dpi)
+double TwipsPerPixelY();
+int TwipsToPixelsX(double twips);
+int TwipsToPixelsY(double twips);
+double PixelsToTwipsX(double px);
+double PixelsToTwipsY(double px);
+
+// ---- Fonts ----
+void InstallFontSubstitutes();          // Arial -> Liberation Sans, Comic Sans MS -> Comic Neue, ...
+bool LoadIconFont();                    // the KorvaneX7 icon font from the program folder or resources
+QFont MakeFont(const QString &name, double pointSize, bool bold = false, bool italic = false, bool underline = false);
+
+// ---- Shell ----
+// Opens a document or web address with the desktop (never through a shell);
+// in automation mode writes "OPEN <target>" instead.
+bool OpenDocument(const QString &target);
+
+// ---- Save dialog ----
+// Returns the chosen path, or empty when cancelled. In automation mode answers
+// with KORVANEX7_SAVE_AS, or cancels when that is unset.
+QString SaveFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &initialName);
+
+// ---- Operating system ----
+QString OSProductName();
+
+// ---- Windowing ----
+// Selects X11 (xcb) unless QT_QPA_PLATFORM is set; call before QApplication exists.
+void SelectWindowSystem();
+// Sleep without processing window events.
+void Sleep(int ms);
+
+} // namespace Platform
