@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <QTimer>
+
 Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Korvane_Main"));
@@ -11,6 +13,11 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     pal.setColor(QPalette::Window, Platform::ToQColor(0x00C0FFFF));
     setPalette(pal);
     setAutoFillBackground(true);
+    RunTimer = new QTimer(this);
+    IDTimer = new QTimer(this);
 }
 
 void Korvane_Main::Form_Initialize() {}
+void Korvane_Main::PlotNow() {}
+void Korvane_Main::SetDefaultLayering() {}
+void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *, int) {}
