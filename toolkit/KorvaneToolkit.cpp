@@ -1,0 +1,12 @@
+#include "PropertyBag.h"
+
+#include <QtGlobal>
+
+static void InitToolkitResourcesOnce()
+{
+}
+
+void KorvaneToolkit_InitResources()
+{
+    InitToolkitResourcesOnce();
+}
