@@ -1,0 +1,131 @@
+#include "Korvane_TabForm.h"
+
+#include "Korvane_Global.h"
+#include "Korvane_Main.h"
+#include "platform/Platform.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+
+// ---------------------------------------------------------------- the grip strip
+
+Korvane_TabGrip::Korvane_TabGrip(QWidget *parent) : QLabel(parent) {}
+
+static int VbButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+static int VbShift(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    emit MouseDown(VbButton(event->button()), VbShift(event->modifiers()), float(Platform::PixelsToTwipsX(p.x())),
+                   float(Platform::PixelsToTwipsY(p.y())));
+    event->accept();
+}
+
+void Korvane_TabGrip::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a double click, not another press.
+    emit DblClick();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- the tab window
+
+Korvane_TabForm::Korvane_TabForm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {}
+
+Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
+{
+    if (slot >= 1 && slot <= 4) {
+        const QString n = QString::number(slot);
+        return {n, QStringLiteral("CH") + n, 90 + 435 * (slot - 1),
+                QStringLiteral("Scope channel ") + n + QStringLiteral(" settings")};
+    }
+    switch (slot) {
+    case 15: return {QStringLiteral("5"), QStringLiteral("MATH"), 1875, QStringLiteral("Math & FFT settings")};
+    case 16: return {QStringLiteral("6"), QStringLiteral("DATA"), 2295, QStringLiteral("Data export settings")};
+    case 17: return {QStringLiteral("7"), QStringLiteral("CUR"), 2730, QStringLiteral("Cursor settings")};
+    case 18: return {QStringLiteral("8"), QStringLiteral("HORZ"), 3165, QStringLiteral("General horizontal settings")};
+    case 19:
+        return {QStringLiteral("9"), QStringLiteral("About"), 3570,
+                QStringLiteral("Info about KorvaneX7 & attached devices")};
+    default: return {};
+    }
+}
+
+int Korvane_TabForm::Px(double twipsX) { return Platform::TwipsToPixelsX(twipsX); }
+int Korvane_TabForm::Py(double twipsY) { return Platform::TwipsToPixelsY(twipsY); }
+
+QRect Korvane_TabForm::TwipsRect(double left, double top, double width, double height)
+{
+    const int x = Px(left), y = Py(top);
+    return QRect(x, y, Px(left + width) - x, Py(top + height) - y);
+}
+
+void Korvane_TabForm::SetBackColor(int32_t colour)
+{
+    backColour = colour;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Platform::ToQColor(uint32_t(colour)));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void Korvane_TabForm::BuildTabFrame(int slot, const QString &picture)
+{
+    const SlotFrame f = FrameForSlot(slot);
+    Slot = slot;
+    Tag = f.Tag;
+    setObjectName(metaObject()->className());
+    setWindowTitle(Platform::ProgramName());
+    setFixedSize(Px(WidthTwips), Py(HeightTwips));
+    // The design back colour is the system window colour; start-up replaces it.
+    SetBackColor(int32_t(0x80000005));
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(0, 0, width(), height());
+    Image2->setScaledContents(true);
+    if (!picture.isEmpty()) {
+        const QPixmap pm(picture);
+        if (!pm.isNull())
+            Image2->setPixmap(pm);
+    }
+
+    Image1 = new Korvane_TabGrip(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(TwipsRect(GripLeftTwips, 0, GripWidthTwips, HeightTwips));
+    Image1->setToolTip(f.GripToolTip);
+    connect(Image1, &Korvane_TabGrip::MouseDown, this,
+            [this](int button, int shift, float x, float y) { Image1_MouseDown(button, shift, x, y); });
+    connect(Image1, &Korvane_TabGrip::DblClick, this, [this] { Image1_DblClick(); });
+
+    // The name sits on the strip; presses on it belong to the strip.
+    TabName = new QLabel(f.Caption, this);
+    TabName->setObjectName(QStringLiteral("TabName"));
+    TabName->setAlignment(Qt::AlignCenter);
+    TabName->setGeometry(TwipsRect(GripLeftTwips, f.NameTopTwips, GripWidthTwips, 195));
+    TabName->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Korvane_TabForm::Image1_MouseDown(int, int, float, float)
+{
+    using namespace Korvane_Global;
+    if (Slot >= 1 && Slot < int(TabSlidOut.size()))
+        TabSlidOut[size_t(Slot)] = !TabSlidOut[size_t(Slot)];
+    if (MainForm) {
+        MainForm->raise();
+        MainForm->SetDefaultLayering();
+    }
+}
