@@ -21,6 +21,5 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
 Korvane_Main::~Korvane_Main() = default;
 void Korvane_Main::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
 void Korvane_Main::Form_Initialize() {}
-void Korvane_Main::PlotNow() {}
 void Korvane_Main::SetDefaultLayering() {}
 void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *, int32_t) {}
