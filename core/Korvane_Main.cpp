@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 
 Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
@@ -17,7 +18,8 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = new QTimer(this);
 }
 
+Korvane_Main::~Korvane_Main() = default;
+void Korvane_Main::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
 void Korvane_Main::Form_Initialize() {}
-void Korvane_Main::PlotNow() {}
 void Korvane_Main::SetDefaultLayering() {}
-void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *, int) {}
+void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *, int32_t) {}

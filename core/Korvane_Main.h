@@ -1,33 +1,213 @@
-// The main scope window.
+// The main scope window: borderless, shaped by its skin picture; holds the run
+// controls, timebase, trigger controls, the plot and the timers that drive
+// acquisition. Controls are public members named as everywhere else in the
+// program; handlers are Control_Event member functions connected to the
+// controls' signals.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 class QTimer;
+class QLabel;
+class QLineEdit;
+class QComboBox;
 class KnobControl1;
 class ButtonControl1;
 class SliderControl1;
+class PlotCanvas;
 
 class Korvane_Main : public QWidget {
     Q_OBJECT
 public:
     explicit Korvane_Main(QWidget *parent = nullptr);
+    ~Korvane_Main() override;
+
+    // The window's creation event: the initial acquisition and window state.
     void Form_Initialize();
 
-    // ---- Operations other windows call ----
+    // ================= Controls =================
+    // Frame (skin picture, docking anchor, frame buttons)
+    QLabel *Image1 = nullptr;                 // skin picture covering the window; a press drags it
+    QLabel *TabSliderAnchorImage = nullptr;   // docking anchor of the tab windows (no picture)
+    ButtonControl1 *CloseButton = nullptr;
+    ButtonControl1 *MinimiseButton = nullptr;
+    ButtonControl1 *MinimiseMostlyButton = nullptr;
+    ButtonControl1 *FullScreenButton = nullptr;
+    ButtonControl1 *UsersGuideButton = nullptr;
+
+    // Skins
+    QLabel *SkinColourImage = nullptr;        // steps to the next skin
+    QComboBox *SkinColourList = nullptr;      // skin names (never shown)
+    QStringList SkinFiles;                    // file list of the skins folder, by name
+
+    // Run control
+    ButtonControl1 *RunButton = nullptr;
+    ButtonControl1 *OnceButton = nullptr;
+
+    // Timebase
+    KnobControl1 *TimeBaseKnob = nullptr;
+    QLabel *AcqModeLabel = nullptr;
+
+    // Trigger
+    ButtonControl1 *TrigModeButton = nullptr;
+    ButtonControl1 *TrigTypeButton = nullptr;
+    KnobControl1 *TriggerKnob = nullptr;
+    SliderControl1 *PretriggerSlider = nullptr;
+    QLineEdit *TriggerStatusLabel = nullptr;  // one-line status box
+    int32_t TriggerStatusDots = 0;            // dot count 0..5 kept with the status box
+
+    // Banner
+    QLabel *DemoLabel = nullptr;              // "Demo Mode !", "DEBUG MODE !", "No Scopes In Use !"
+
+    // Cursor handles (on the cursor bars of the plot block below); made by the cursor code
+    std::array<QWidget *, 3> VertCursorHandle{};
+    std::array<QWidget *, 3> HorizCursorHandle{};
+
+    // Timers
+    QTimer *RunTimer = nullptr;               // acquisition tick (interval set by the horizontal tab)
+    QTimer *AutoTriggerTimer = nullptr;       // 250 ms: frame rate, statistics, auto-trigger counters
+    QTimer *TabTimer = nullptr;               // 50 ms tab docking
+    QTimer *TriggerLineTimer = nullptr;       // 2000 ms: hides the trigger-level lines
+    QTimer *IDTimer = nullptr;                // 4000 ms: ends identify
+    QTimer *CursTimer = nullptr;              // 10 ms: one redraw after a cursor drag
+
+    // ---- plot refresh and display controls (Korvane_Main_Plot.cpp) ----
+    // Creates MainPlotCanvas and the display controls; called by the constructor.
+    void CreatePlotControls();
     // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
-    // while SuppressUpdates is set.
+    // while SuppressUpdates is set. Reads the cursor tab's check boxes "VertCursorEn0".."2" and
+    // "HorizCursorEn0".."2" (QAbstractButton, checked = on) and the math tab's option
+    // "FFTPlotType0" (QAbstractButton, checked = dB plot) and list "FFTWindowCombo" (QComboBox)
+    // by object name; a tab that is not there yet reads as cursors off, dB plot, window 0.
     void PlotNow();
-    // Brings the statistics window to the front.
-    void SetDefaultLayering();
-    // Gives a knob the fill colour of the skin pixel for `offset`.
-    void SetKnobFillColorFromSkin(KnobControl1 *knob, int offset);
+    // Moves the view marks on the two cursor bars to the given view (record units).
+    void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);
+    void HorizPanSlider_Change();
+    void VertPanSlider_Change();
+    void HorizZoomKnob_Change();
+    void VertZoomKnob_Change();
+    void NormaliseButton_Click();
+    void SampleDotsButton_Click();
+    void SampleDotsButton_Init();
+    PlotCanvas *MainPlotCanvas = nullptr;
+    SliderControl1 *HorizPanSlider = nullptr;
+    SliderControl1 *VertPanSlider = nullptr;
+    KnobControl1 *HorizZoomKnob = nullptr;
+    KnobControl1 *VertZoomKnob = nullptr;
+    ButtonControl1 *NormaliseButton = nullptr;
+    ButtonControl1 *SampleDotsButton = nullptr;
+    QWidget *VertCursorBar = nullptr;
+    QWidget *HorizCursorBar = nullptr;
+    std::array<QLabel *, 7> ChGroundLabel{};  // 1..6, on MainPlotCanvas
+    QWidget *TriggerLine = nullptr;           // on MainPlotCanvas; shown and hidden by the trigger code
+    std::array<QWidget *, 2> VertWorldLine{}; // on VertCursorBar
+    std::array<QWidget *, 2> HorizWorldLine{};// on HorizCursorBar
+    // The full-screen window's canvas, drawn while FullScreenOn; set by that window when it
+    // is created, with the operation that refreshes its information line.
+    PlotCanvas *FullScreenCanvas = nullptr;
+    void (*FullScreenRefreshAppInfo)() = nullptr;
+    // Spectrum work buffer, overwritten for each channel (the driver's transform works in
+    // single precision in place).
+    std::array<float, 2048> FFTWork{};
+    // Number of completed redraws of the main plot (for tests and the frame counters).
+    int64_t PlotCount = 0;
+    // ---- end plot refresh ----
 
-    // ---- Timers other windows drive ----
-    QTimer *RunTimer = nullptr;          // acquisition tick (interval set by the horizontal tab)
-    QTimer *IDTimer = nullptr;           // ends identify after 4 s
-
-    // ---- Acquisition state shared with the trigger and timebase handlers ----
+    // ================= Window-level state =================
+    bool RunTimerBusy = false;
+    bool TabTimerBusy = false;
+    int32_t ShotsPerTick = 1;
+    bool CaptureActive = false;
+    bool TriggerSeen = false;
+    bool AutoTryDone = false;
     int32_t AutoArm = 0;
+    int32_t AutoTicks = 0;
+    bool WaitingForTrigger = true;
+    int32_t RollPos = 0;
+    int32_t FrameCount = 0;
+    int32_t PassCount = 0;
+    bool OncePending = false;
+    bool FullScreenOn = false;
+    int32_t SkinIndex = 0;
+    int32_t VertCursorDrag = -1;
+    int32_t HorizCursorDrag = -1;
+    bool StatsParked = false;
+    bool FFTParked = false;
+    bool FullScreenParked = false;
+
+    // Timebase handler memory (zero before its first call)
+    int32_t LastBaseClock = 0;
+    int32_t LastDecimation = 0;
+    bool LastRISMode = false;
+    int32_t ModeBeforeRIS = 0;
+
+    // Buffers the driver fills in place
+    static constexpr int BlockStride = 3072;
+    float BlockBuffer[12289] = {};            // module c, sample i at (c - 1) x 3072 + i
+    float ShotBuffer[4096] = {};              // one module's RIS shot or roll samples
+    float RISPos = 0;
+    int32_t RISTag = 0;
+    int32_t RISSkip = 0;
+    double DemoBuffer[3000] = {};
+
+    // ================= Handlers and operations =================
+    // Acquisition tick, run control, demonstration records
+    void RunTimer_Timer();
+    void RunButton_Click();
+    void RunButton_Init();
+    void OnceButton_Click();
+    void OnceButton_Init();
+    void AutoTriggerTimer_Timer();
+    void IDTimer_Timer();
+
+    // Timebase: the knob's text event applies the row and names it
+    void TimeBaseKnob_KnobXlateValue(float Value, QString &Text);
+
+    // Trigger
+    void TrigModeButton_Click();
+    void TrigTypeButton_Click();
+    void TriggerKnob_Change();
+    void TriggerKnob_Done();
+    void TriggerLineTimer_Timer();
+    void PretriggerSlider_Change();
+    void MainPlotCanvas_MouseDown(int Button, int Shift, float X, float Y);
+
+    // Operations other windows call
+    void DoMaths();
+    void SetDefaultLayering();
+    void SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset);
+    void MoveVertCursorHandle(int32_t index, double time);
+    void MoveHorizCursorHandle(int32_t index, double level);
+    void RestoreScopeSettings();
+    void Form_Activate();
+    void TabTimer_Timer();
+    void CloseButton_Click();
+
+    // Shows or hides the trigger-level line of the main plot (and of the full-screen
+    // window once it exists).
+    void SetTriggerLinesVisible(bool visible);
+
+    // The status box text and colour.
+    void SetTriggerStatus(const QString &text);
+    void SetTriggerStatusColour(int32_t colour);
+    QString TriggerStatusText() const;
+    int32_t TriggerStatusColour() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void MakeDemoSamples();
+    void ReadBlocks();
+    void ReadRIS();
+    void ReadRoll();
+    int32_t ModuleRange(int32_t c) const;
+    void ApplyStatusColour();
+
+    QString StatusText;
+    int32_t StatusColour = 0x808080;
 };
