@@ -3,6 +3,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "platform/Platform.h"
+#include "toolkit/Pictures.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -28,6 +29,11 @@ static int VbShift(Qt::KeyboardModifiers m)
 
 void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 {
+    // The second press of a double click arrives as the double click alone.
+    if (event->flags() & Qt::MouseEventCreatedDoubleClick) {
+        event->accept();
+        return;
+    }
     const QPointF p = event->position();
     emit MouseDown(VbButton(event->button()), VbShift(event->modifiers()), float(Platform::PixelsToTwipsX(p.x())),
                    float(Platform::PixelsToTwipsY(p.y())));
@@ -64,10 +70,17 @@ Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
     }
 }
 
-QString Korvane_TabForm::PictureForSlot(int)
+QString Korvane_TabForm::PictureForSlot(int slot)
 {
-    // The tab pictures are not in the program yet; the back colour shows instead.
-    return QString();
+    switch (slot) {
+    case 1: case 2: case 3: case 4: return Pictures::TabChannel(slot);
+    case 15: return Pictures::TabMath;
+    case 16: return Pictures::TabData;
+    case 17: return Pictures::TabCurs;
+    case 18: return Pictures::TabHorz;
+    case 19: return Pictures::TabAbout;
+    default: return QString();
+    }
 }
 
 int Korvane_TabForm::Px(double twipsX) { return Platform::TwipsToPixelsX(twipsX); }
