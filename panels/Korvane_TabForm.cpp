@@ -29,11 +29,6 @@ static int VbShift(Qt::KeyboardModifiers m)
 
 void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 {
-    // The second press of a double click arrives as the double click alone.
-    if (event->flags() & Qt::MouseEventCreatedDoubleClick) {
-        event->accept();
-        return;
-    }
     const QPointF p = event->position();
     emit MouseDown(VbButton(event->button()), VbShift(event->modifiers()), float(Platform::PixelsToTwipsX(p.x())),
                    float(Platform::PixelsToTwipsY(p.y())));
@@ -42,7 +37,7 @@ void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 
 void Korvane_TabGrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click is a double click, not another press.
+    // The second press of a double click arrives here, not as another press.
     emit DblClick();
     event->accept();
 }
