@@ -6,6 +6,7 @@
 
 #include "Korvane_Global.h"
 #include "MainLayoutFallback.h"
+#include "PlotCanvas.h"
 #include "ScopeDriver.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
@@ -232,6 +233,8 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     connect(TriggerKnob, &KnobControl1::Change, this, &Korvane_Main::TriggerKnob_Change);
     connect(TriggerKnob, &KnobControl1::done, this, &Korvane_Main::TriggerKnob_Done);
     connect(PretriggerSlider, &SliderControl1::Change, this, &Korvane_Main::PretriggerSlider_Change);
+    if (MainPlotCanvas)
+        connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
 }
 
 Korvane_Main::~Korvane_Main() = default;

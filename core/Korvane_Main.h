@@ -79,8 +79,20 @@ public:
     // Creates MainPlotCanvas and the display controls; called by the constructor.
     void CreatePlotControls();
     // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
-    // while SuppressUpdates is set.
+    // while SuppressUpdates is set. Reads the cursor tab's check boxes "VertCursorEn0".."2" and
+    // "HorizCursorEn0".."2" (QAbstractButton, checked = on) and the math tab's option
+    // "FFTPlotType0" (QAbstractButton, checked = dB plot) and list "FFTWindowCombo" (QComboBox)
+    // by object name; a tab that is not there yet reads as cursors off, dB plot, window 0.
     void PlotNow();
+    // Moves the view marks on the two cursor bars to the given view (record units).
+    void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);
+    void HorizPanSlider_Change();
+    void VertPanSlider_Change();
+    void HorizZoomKnob_Change();
+    void VertZoomKnob_Change();
+    void NormaliseButton_Click();
+    void SampleDotsButton_Click();
+    void SampleDotsButton_Init();
     PlotCanvas *MainPlotCanvas = nullptr;
     SliderControl1 *HorizPanSlider = nullptr;
     SliderControl1 *VertPanSlider = nullptr;
@@ -90,7 +102,19 @@ public:
     ButtonControl1 *SampleDotsButton = nullptr;
     QWidget *VertCursorBar = nullptr;
     QWidget *HorizCursorBar = nullptr;
-    std::array<QLabel *, 7> ChGroundLabel{};  // 1..6
+    std::array<QLabel *, 7> ChGroundLabel{};  // 1..6, on MainPlotCanvas
+    QWidget *TriggerLine = nullptr;           // on MainPlotCanvas; shown and hidden by the trigger code
+    std::array<QWidget *, 2> VertWorldLine{}; // on VertCursorBar
+    std::array<QWidget *, 2> HorizWorldLine{};// on HorizCursorBar
+    // The full-screen window's canvas, drawn while FullScreenOn; set by that window when it
+    // is created, with the operation that refreshes its information line.
+    PlotCanvas *FullScreenCanvas = nullptr;
+    void (*FullScreenRefreshAppInfo)() = nullptr;
+    // Spectrum work buffer, overwritten for each channel (the driver's transform works in
+    // single precision in place).
+    std::array<float, 2048> FFTWork{};
+    // Number of completed redraws of the main plot (for tests and the frame counters).
+    int64_t PlotCount = 0;
     // ---- end plot refresh ----
 
     // ================= Window-level state =================

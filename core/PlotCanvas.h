@@ -1,0 +1,178 @@
+// Picture canvases the trace renderer draws on.
+//
+// PictureCanvas holds what every canvas shares: the coordinate system (pixel units,
+// or a user scale whose y grows upward when top > bottom), the pen (fore colour,
+// draw width, dotted style), the current point / text position, and the window
+// elements that sit on the canvas (six ground labels and the trigger-level line).
+// Elements are positioned in the current units at the moment they are set, and kept
+// in pixels, so a later change of scale does not move them.
+//
+// PlotCanvas draws into a QImage back buffer with QPainter and shows it; the
+// recording canvas used by the tests keeps a list of the operations instead.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+
+class PictureCanvas {
+public:
+    virtual ~PictureCanvas() = default;
+
+    // ---- Size (inner area, pixels) ----
+    virtual int InnerPixelWidth() const = 0;
+    virtual int InnerPixelHeight() const = 0;
+
+    // ---- Coordinate system ----
+    void SetPixelScale();
+    void SetScale(double left, double top, double right, double bottom);
+    bool PixelUnits() const { return m_pixelUnits; }
+    double ScaleLeft() const { return m_left; }
+    double ScaleTop() const { return m_top; }
+    // Signed extents in current units: negative height when y grows upward.
+    double ScaleWidth() const { return m_pixelUnits ? InnerPixelWidth() : m_width; }
+    double ScaleHeight() const { return m_pixelUnits ? InnerPixelHeight() : m_height; }
+    // Positions and lengths from current units to pixels and back.
+    double ToPixelX(double x) const { return (x - m_left) * InnerPixelWidth() / ScaleWidth(); }
+    double ToPixelY(double y) const { return (y - m_top) * InnerPixelHeight() / ScaleHeight(); }
+    double ScaleXToPixels(double length) const { return length * InnerPixelWidth() / ScaleWidth(); }
+    double PixelsToScaleX(double pixels) const { return pixels * ScaleWidth() / InnerPixelWidth(); }
+    double PixelsToScaleY(double pixels) const { return pixels * ScaleHeight() / InnerPixelHeight(); }
+
+    // ---- Pen ----
+    void SetForeColor(int32_t colour);
+    int32_t ForeColor() const { return m_foreColor; }
+    void SetDrawWidth(int width);
+    int DrawWidth() const { return m_drawWidth; }
+    void SetDotted(bool dotted);
+    bool Dotted() const { return m_dotted; }
+
+    // ---- Current point and text position (current units) ----
+    double CurrentX = 0, CurrentY = 0;
+
+    // ---- Drawing (current units) ----
+    // Clears to the back colour and resets the current point; keeps scale and pen.
+    virtual void Cls() = 0;
+    // A line in the fore colour; the current point moves to its end.
+    virtual void Line(double x1, double y1, double x2, double y2) = 0;
+    void LineTo(double x, double y) { Line(CurrentX, CurrentY, x, y); }
+    // A box filled with the fore colour, corners included.
+    virtual void FillBox(double x1, double y1, double x2, double y2) = 0;
+    // One pixel in the fore colour.
+    virtual void PSet(double x, double y) = 0;
+    // Text at the current position in the fore colour; the position moves one line down.
+    virtual void Print(const QString &text) = 0;
+    // Text extents in current units (signed like the scale).
+    double TextWidth(const QString &text) const { return PixelsToScaleX(TextPixelWidth(text)); }
+    double TextHeight(const QString &text) const { return PixelsToScaleY(TextPixelHeight(text)); }
+    virtual double TextPixelWidth(const QString &text) const = 0;
+    virtual double TextPixelHeight(const QString &text) const = 0;
+
+    // ---- Elements on the canvas ----
+    struct Label {
+        bool present = false;        // the canvas's window has this label
+        QString caption;
+        double leftPx = 0, topPx = 0;
+        double heightPx = 0;
+        int32_t foreColor = 0xFFFFFF;
+        bool visible = false;
+    };
+    struct LineElement {
+        bool present = false;
+        double x1Px = 0, y1Px = 0, x2Px = 0, y2Px = 0;
+    };
+    // Ground labels 1..6.
+    const Label &GroundLabel(int t) const { return m_labels.at(t); }
+    void SetGroundLabelLeft(int t, double x);
+    void SetGroundLabelTop(int t, double y);
+    void SetGroundLabelCaption(int t, const QString &caption);
+    void SetGroundLabelForeColor(int t, int32_t colour);
+    void SetGroundLabelVisible(int t, bool visible);
+    double GroundLabelHeight(int t) const { return PixelsToScaleY(m_labels.at(t).heightPx); }
+    const LineElement &TriggerLine() const { return m_triggerLine; }
+    void SetTriggerLine(double x1, double y1, double x2, double y2);
+
+protected:
+    // Hooks for canvases with real elements and batched pens.
+    virtual void PenChanging() {}
+    virtual void LabelChanged(int) {}
+    virtual void TriggerLineChanged() {}
+
+    std::array<Label, 7> m_labels{};
+    LineElement m_triggerLine;
+
+private:
+    bool m_pixelUnits = true;
+    double m_left = 0, m_top = 0, m_width = 1, m_height = 1;
+    int32_t m_foreColor = 0xFFFFFF;
+    int m_drawWidth = 1;
+    bool m_dotted = false;
+};
+
+// The real canvas: a widget that shows a QImage back buffer. The window that
+// owns it may attach its ground labels and trigger line, which then follow the
+// renderer's placement.
+class PlotCanvas : public QWidget, public PictureCanvas {
+    Q_OBJECT
+public:
+    explicit PlotCanvas(QWidget *parent = nullptr);
+    ~PlotCanvas() override;
+
+    int InnerPixelWidth() const override { return m_image.width(); }
+    int InnerPixelHeight() const override { return m_image.height(); }
+
+    void SetBackColor(int32_t colour);
+    int32_t BackColor() const { return m_backColor; }
+    void SetCanvasFont(const QFont &font);
+
+    void Cls() override;
+    void Line(double x1, double y1, double x2, double y2) override;
+    void FillBox(double x1, double y1, double x2, double y2) override;
+    void PSet(double x, double y) override;
+    void Print(const QString &text) override;
+    double TextPixelWidth(const QString &text) const override;
+    double TextPixelHeight(const QString &text) const override;
+
+    // Label t (1..6) and the trigger-level line of the owning window.
+    void AttachGroundLabel(int t, QLabel *label);
+    void AttachTriggerLine(QWidget *line);
+
+    // The picture as drawn so far (ends any batched drawing first).
+    const QImage &Image();
+
+signals:
+    void MouseDown(int Button, int Shift, float X, float Y);
+    void MouseMove(int Button, int Shift, float X, float Y);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+    void PenChanging() override { Flush(); }
+    void LabelChanged(int t) override;
+    void TriggerLineChanged() override;
+
+private:
+    QPainter &Painter();
+    void Flush();
+    void EndPainting();
+    void ApplyPen();
+    void ScheduleUpdate();
+
+    QImage m_image;
+    QPainter m_painter;
+    QPolygonF m_pending;       // consecutive segments drawn as one polyline
+    int32_t m_backColor = 0;
+    QFont m_font;
+    bool m_updateScheduled = false;
+    std::array<QLabel *, 7> m_labelWidgets{};
+    QWidget *m_triggerLineWidget = nullptr;
+};

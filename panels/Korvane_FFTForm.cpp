@@ -1,0 +1,60 @@
+#include "Korvane_FFTForm.h"
+
+#include "../core/Korvane_Global.h"
+#include "../core/PlotCanvas.h"
+#include "../core/platform/Platform.h"
+
+#include <QLabel>
+
+namespace {
+Korvane_FFTForm *TheForm = nullptr;
+}
+
+Korvane_FFTForm *Korvane_FFTForm::Instance()
+{
+    if (!TheForm)
+        TheForm = new Korvane_FFTForm();
+    return TheForm;
+}
+
+Korvane_FFTForm *Korvane_FFTForm::Existing()
+{
+    return TheForm;
+}
+
+Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Korvane_FFTForm"));
+    setWindowTitle(Platform::ProgramName());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135));
+
+    Canvas = new PlotCanvas(this);
+    Canvas->setObjectName(QStringLiteral("Canvas"));
+    Canvas->SetBackColor(0x000000);
+    Canvas->setGeometry(Platform::TwipsToPixelsX(270), Platform::TwipsToPixelsY(270), Platform::TwipsToPixelsX(5295),
+                        Platform::TwipsToPixelsY(2475));
+
+    OtherInfoLabel = new QLabel(QStringLiteral("INFO"), this);
+    OtherInfoLabel->setObjectName(QStringLiteral("OtherInfoLabel"));
+    OtherInfoLabel->setFont(Platform::MakeFont(QStringLiteral("Arial"), 8.25));
+    QPalette lp = OtherInfoLabel->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    OtherInfoLabel->setPalette(lp);
+    OtherInfoLabel->move(Platform::TwipsToPixelsX(1020), Platform::TwipsToPixelsY(2970));
+    OtherInfoLabel->resize(width() - OtherInfoLabel->x(), OtherInfoLabel->sizeHint().height());
+}
+
+void Korvane_FFTForm::RefreshAppInfo()
+{
+    OtherInfoLabel->setText(Korvane_Global::GetAppInfoText());
+}
+
+void Korvane_FFTForm::Canvas_UpdateStats()
+{
+    // The crosshair read-out belongs to the window's own controls, which are not built yet.
+}
