@@ -320,7 +320,10 @@ void Stack::Start(int iface)
     for (int i = 1; i <= kMaxModules; ++i)
         if (m_modules[i].cfg.present && m_modules[i].open && m_modules[i].trigMaster)
             tm = i;
-    const bool joins = m_current && !m_current->started && !Contains(m_current->members, iface);
+    // A module joins the capture its stack partners have just begun: one waiting for the
+    // trigger master's start, or one under way that it is not part of yet.
+    const bool joins = m_current && !Contains(m_current->members, iface) &&
+                       (!m_current->started || RunBusy(*m_current, now));
     if (!joins)
         m_current = NewRun(iface);
     m_current->members.push_back(iface);
