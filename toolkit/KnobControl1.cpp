@@ -503,14 +503,17 @@ void KnobControl1::paintEvent(QPaintEvent *)
     const int n = MarkerCount();
     if (n > 1) {
         const double s = Sweep();
+        p.setRenderHint(QPainter::Antialiasing, false);
         for (int i = 1; i <= n; ++i) {
             const double a = (m_startAngle + (i - 1) * s / (n - 1)) * Pi / 180.0;
             const bool band = m_band1Start >= 1 && m_band1Stop >= 1 && i >= m_band1Start && i <= m_band1Stop;
             p.setPen(QPen(Colour(band ? m_band1Color : m_markerColor), 1));
-            p.drawLine(QPointF(c.x() - (R + 2) * std::cos(a), c.y() - (R + 2) * std::sin(a)),
-                       QPointF(c.x() - (R - 2) * std::cos(a), c.y() - (R - 2) * std::sin(a)));
+            // On whole pixels, so that ticks at the same angle look alike wherever they are.
+            p.drawLine(QPoint(int(std::lround(c.x() - (R + 2) * std::cos(a))), int(std::lround(c.y() - (R + 2) * std::sin(a)))),
+                       QPoint(int(std::lround(c.x() - (R - 2) * std::cos(a))), int(std::lround(c.y() - (R - 2) * std::sin(a)))));
         }
     }
+    p.setRenderHint(QPainter::Antialiasing);
     // Bevel arcs: a groove just inside the disk's edge.
     auto arc = [&](double radius, QColor col, int fromDeg, int spanDeg) {
         if (radius <= 0)
