@@ -482,17 +482,34 @@ void KnobControl1::paintEvent(QPaintEvent *)
         p.setRenderHint(QPainter::Antialiasing, false);
         const QRect r = m_scrollRect;
         const int a = std::min(r.height(), r.width() / 3);
-        p.fillRect(r, Colour(int(0x80000014)));
-        p.setPen(Colour(int(0x80000010)));
-        p.setBrush(Colour(int(0x8000000F)));
-        p.drawRect(QRect(r.left(), r.top(), a - 1, r.height() - 1));
-        p.drawRect(QRect(r.right() - a + 1, r.top(), a - 1, r.height() - 1));
+        const QColor face = Colour(int(0x8000000F)), light = Colour(int(0x80000014)), shadow = Colour(int(0x80000010));
+        p.fillRect(r, light.darker(110));
+        auto button = [&](const QRect &b) {
+            p.fillRect(b, face);
+            p.setPen(light);
+            p.drawLine(b.topLeft(), b.topRight());
+            p.drawLine(b.topLeft(), b.bottomLeft());
+            p.setPen(shadow);
+            p.drawLine(b.bottomLeft(), b.bottomRight());
+            p.drawLine(b.topRight(), b.bottomRight());
+        };
+        const QRect leftArrow(r.left(), r.top(), a, r.height()), rightArrow(r.right() - a + 1, r.top(), a, r.height());
+        button(leftArrow);
+        button(rightArrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Colour(int(0x80000012)));
+        const double h = r.height() / 4.0;
+        const QPointF lc = QRectF(leftArrow).center(), rc = QRectF(rightArrow).center();
+        p.drawPolygon(QPolygonF{QPointF(lc.x() - h / 2, lc.y()), QPointF(lc.x() + h / 2, lc.y() - h), QPointF(lc.x() + h / 2, lc.y() + h)});
+        p.drawPolygon(QPolygonF{QPointF(rc.x() + h / 2, rc.y()), QPointF(rc.x() - h / 2, rc.y() - h), QPointF(rc.x() - h / 2, rc.y() + h)});
+        p.setRenderHint(QPainter::Antialiasing, false);
         const int span = m_scrollMax - m_scrollMin;
         const int track = r.width() - 3 * a;
         if (track >= 0) {
             const double frac = span != 0 ? double(m_position - m_scrollMin) / span : 0.0;
             const int tx = r.left() + a + int(std::lround(frac * track));
-            p.drawRect(QRect(tx, r.top(), a - 1, r.height() - 1));
+            button(QRect(tx, r.top(), a, r.height()));
         }
         p.setRenderHint(QPainter::Antialiasing);
     }
