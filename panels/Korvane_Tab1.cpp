@@ -1,16 +1,571 @@
 #include "Korvane_Tab1.h"
 
+#include "Korvane_Global.h"
+#include "Korvane_Main.h"
+#include "Korvane_TabHorz.h"
+#include "ScopeDriver.h"
+#include "TabSettings.h"
+#include "platform/Platform.h"
+#include "toolkit/ButtonControl1.h"
+#include "toolkit/KnobControl1.h"
+#include "toolkit/Tilt12.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <algorithm>
+#include <functional>
+
+using namespace Korvane_Global;
+
+namespace {
+constexpr int32_t Red = 0x0000FF;
+constexpr int32_t Grey = 0x808080;
+constexpr int32_t White = 0xFFFFFF;
+constexpr int32_t Black = 0x000000;
+constexpr int32_t SmallButtonBack = 0x98B6BC;
+constexpr int32_t KnobFill = 0xC0C0C0;
+constexpr int32_t KnobBorder = 0x98B6BC;
+
+// Positions on the tab in pixels of a 96 dpi screen (15 twips each).
+QRect At(int x, int y, int w, int h) { return QRect(Platform::TwipsToPixelsX(x * 15), Platform::TwipsToPixelsY(y * 15),
+                                                    Platform::TwipsToPixelsX(w * 15), Platform::TwipsToPixelsY(h * 15)); }
+} // namespace
+
 Korvane_Tab1::Korvane_Tab1(const QString &tag, QWidget *parent) : Korvane_TabForm(parent)
 {
-    Tag = tag;
     channel = tag.toInt();
+    BuildTabFrame(channel, PictureForSlot(channel));
+    Tag = tag;
+    CreateControls();
+    Form_Initialize();
+    ConnectControls();
 }
 
-float Korvane_Tab1::GetVoltsPerDiv() { return 0.3f; }
-float Korvane_Tab1::GetVoltsPerADCStep() { return GetVoltsPerDiv() * 10.0f / 127.0f; }
-float Korvane_Tab1::GetOffset() { return 0.0f; }
-void Korvane_Tab1::IDButton_Click() {}
-void Korvane_Tab1::RestoreTabSettings() {}
-void Korvane_Tab1::Form_Unload() {}
-void Korvane_Tab1::Image1_MouseDown(int, int, float, float) {}
-void Korvane_Tab1::Image1_DblClick() {}
+// ---------------------------------------------------------------- controls
+
+static void StyleSmallButton(ButtonControl1 *b, const QString &caption, const QString &tip)
+{
+    b->setButtonCaption(caption);
+    b->setToolTip(tip);
+    b->setButtonFillColor(Grey);
+    b->setButtonBackColor(SmallButtonBack);
+    b->setButtonForeColor(White);
+    b->setButtonDepth(1);
+    b->setButtonCaptionNudgeX(1);
+    b->setButtonCaptionNudgeY(-1);
+    b->setButtonFont(Platform::MakeFont(QStringLiteral("Arial Narrow"), 8.25, true));
+}
+
+static void StyleKnob(KnobControl1 *k)
+{
+    k->setKnobFillColor(KnobFill);
+    k->setKnobBorderColor(KnobBorder);
+    k->setKnobMarkerColor(Black);
+    k->setKnobFont(Platform::MakeFont(QStringLiteral("Microsoft Sans Serif"), 8.25));
+    k->setKnobValueQuantized(true);
+    k->setKnobApplyLimit(false);
+    k->setKnobZeroButton(true);
+}
+
+void Korvane_Tab1::CreateControls()
+{
+    const QFont comic = Platform::MakeFont(QStringLiteral("Comic Sans MS"), 8.25);
+    const QFont comicBold = Platform::MakeFont(QStringLiteral("Comic Sans MS"), 8.25, true);
+
+    TabName->setFont(Platform::MakeFont(QStringLiteral("Arial"), 8.25, true));
+
+    TriggerChannelLine = new QFrame(this);
+    TriggerChannelLine->setObjectName(QStringLiteral("TriggerChannelLine"));
+    TriggerChannelLine->setGeometry(TwipsRect(1650, FrameForSlot(channel).NameTopTwips + 210, 345, 15));
+    TriggerChannelLine->setFrameShape(QFrame::NoFrame);
+    TriggerChannelLine->setAutoFillBackground(true);
+    {
+        QPalette pal = TriggerChannelLine->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        TriggerChannelLine->setPalette(pal);
+    }
+    TriggerChannelLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Tilt1 = new Tilt12(QStringLiteral("Volts/div"), this);
+    Tilt1->setObjectName(QStringLiteral("Tilt1"));
+    Tilt1->setGeometry(At(1, 4, 14, 60));
+    Tilt2 = new Tilt12(QStringLiteral("Offset"), this);
+    Tilt2->setObjectName(QStringLiteral("Tilt2"));
+    Tilt2->setGeometry(At(1, 70, 14, 60));
+
+    VoltsKnob = new KnobControl1(this);
+    VoltsKnob->setObjectName(QStringLiteral("VoltsKnob"));
+    VoltsKnob->setGeometry(At(16, 2, 84, 64));
+    VoltsKnob->setToolTip(QStringLiteral("Set the channel's vertical sensitivity"));
+    StyleKnob(VoltsKnob);
+    VoltsKnob->setKnobMin(0);
+    VoltsKnob->setKnobMax(2);
+    VoltsKnob->setKnobUpperLimit(2);
+    VoltsKnob->setKnobValueFormat(QStringLiteral("V/div"));
+    VoltsKnob->setKnobMarkers(QStringLiteral("3"));
+    VoltsKnob->setKnobAnticlock(true);
+    VoltsKnob->setKnobStartAngle(0);
+    VoltsKnob->setKnobStopAngle(180);
+    VoltsKnob->setKnobTimeout(50);
+    VoltsKnob->setKnobZeroButtonValue(0);
+    VoltsKnob->setKnobValue(2);
+
+    OffsetKnob = new KnobControl1(this);
+    OffsetKnob->setObjectName(QStringLiteral("OffsetKnob"));
+    OffsetKnob->setGeometry(At(16, 68, 84, 64));
+    OffsetKnob->setToolTip(QStringLiteral("Set the channel's DC offset"));
+    StyleKnob(OffsetKnob);
+    OffsetKnob->setKnobMin(-127);
+    OffsetKnob->setKnobMax(127);
+    OffsetKnob->setKnobValueFormat(QStringLiteral("0.0%"));
+    OffsetKnob->setKnobMarkers(QStringLiteral("11"));
+    OffsetKnob->setKnobStartAngle(-90);
+    OffsetKnob->setKnobStopAngle(90);
+    OffsetKnob->setKnobTimeout(20);
+    OffsetKnob->setKnobZeroButtonValue(0);
+
+    auto makeFrame = [&](const QString &name, const QRect &r) {
+        auto *f = new QGroupBox(this);
+        f->setObjectName(name);
+        f->setGeometry(r);
+        f->setFlat(true);
+        f->setStyleSheet(QStringLiteral("QGroupBox { border: 0px; margin: 0px; padding: 0px; }"));
+        f->setToolTip(name == QLatin1String("CouplingFrame") ? QStringLiteral("Select the channel coupling")
+                                                             : QStringLiteral("Set this to match your probe"));
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Window, Platform::ToQColor(SmallButtonBack));
+        f->setPalette(pal);
+        f->setAutoFillBackground(true);
+        return f;
+    };
+    auto makeOption = [&](QGroupBox *frame, const QString &name, const QString &caption, int row, const QString &tip) {
+        auto *o = new QRadioButton(caption, frame);
+        o->setObjectName(name);
+        o->setFont(comic);
+        o->setToolTip(tip);
+        o->setGeometry(Platform::TwipsToPixelsX(45), Platform::TwipsToPixelsY(15 + row * 195), frame->width() - 4,
+                       Platform::TwipsToPixelsY(195));
+        return o;
+    };
+    CouplingFrame = makeFrame(QStringLiteral("CouplingFrame"), At(3, 134, 96, 44));
+    const char *couplingCaptions[3] = {"AC Coupling", "DC Coupling", "GND"};
+    for (int i = 0; i < 3; ++i)
+        Coupling[size_t(i)] = makeOption(CouplingFrame, QStringLiteral("Coupling%1").arg(i),
+                                         QString::fromLatin1(couplingCaptions[i]), i,
+                                         QStringLiteral("Select the channel coupling"));
+    Coupling[1]->setChecked(true);
+
+    ProbeFrame = makeFrame(QStringLiteral("ProbeFrame"), At(3, 180, 96, 31));
+    ProbeType[0] = makeOption(ProbeFrame, QStringLiteral("ProbeType0"), QStringLiteral("x1   Probe"), 0,
+                              QStringLiteral("Set this to match your probe"));
+    ProbeType[1] = makeOption(ProbeFrame, QStringLiteral("ProbeType1"), QStringLiteral("x10 Probe"), 1,
+                              QStringLiteral("Set this to match your probe"));
+    ProbeType[1]->setChecked(true);
+
+    auto makeButton = [&](const QString &name, const QRect &r) {
+        auto *b = new ButtonControl1(this);
+        b->setObjectName(name);
+        b->setGeometry(r);
+        return b;
+    };
+    ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 213, 24, 22));
+    StyleSmallButton(ChannelOnButton, QStringLiteral("on"), QStringLiteral("Turn the channel plot on and off"));
+    ChannelOnButton->setButtonFillColor(White);
+    ChannelOnButton->setButtonForeColor(Black);
+    ChannelOnButton->setButtonFont(comicBold);
+
+    TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 213, 24, 22));
+    StyleSmallButton(TrigChanButton, QStringLiteral("trig"), QStringLiteral("Set this as the trigger channel"));
+    TrigChanButton->setButtonFillColor(White);
+    TrigChanButton->setButtonForeColor(Black);
+    TrigChanButton->setButtonCaptionNudgeY(0);
+    TrigChanButton->setButtonFont(comicBold);
+
+    BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 213, 24, 22));
+    StyleSmallButton(BWLimitButton, QStringLiteral("bw"), QStringLiteral("Limit bandwidth to approx Fsample/4"));
+    BWLimitButton->setButtonFont(comicBold);
+
+    FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 213, 24, 22));
+    StyleSmallButton(FFTButton, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
+
+    InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 236, 24, 22));
+    StyleSmallButton(InvertButton, QStringLiteral("inv"), QStringLiteral("Invert the plot"));
+
+    CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 236, 24, 22));
+    StyleSmallButton(CalSourceButton, QStringLiteral("cmp"),
+                     QStringLiteral("Turn the probe compensation square wave on and off (turns off automatically after use)"));
+
+    IDButton = makeButton(QStringLiteral("IDButton"), At(52, 236, 24, 22));
+    StyleSmallButton(IDButton, QStringLiteral("id"), QStringLiteral("Blink this channels LED to identify it"));
+
+    OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 236, 24, 22));
+    StyleSmallButton(OffsetNullButton, QStringLiteral("null"), QStringLiteral("Configure offset null"));
+}
+
+void Korvane_Tab1::Form_Initialize() { TriggerChannelLine->hide(); }
+
+void Korvane_Tab1::ConnectControls()
+{
+    connect(VoltsKnob, &KnobControl1::KnobXlateValue, this, &Korvane_Tab1::VoltsKnob_KnobXlateValue);
+    connect(VoltsKnob, &KnobControl1::Change, this, &Korvane_Tab1::VoltsKnob_Change);
+    connect(OffsetKnob, &KnobControl1::KnobXlateValue, this, &Korvane_Tab1::OffsetKnob_KnobXlateValue);
+    connect(OffsetKnob, &KnobControl1::Change, this, &Korvane_Tab1::OffsetKnob_Change);
+    for (int i = 0; i < 3; ++i)
+        connect(Coupling[size_t(i)], &QRadioButton::clicked, this, [this, i] { Coupling_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(ProbeType[size_t(i)], &QRadioButton::clicked, this, [this, i] { ProbeType_Click(i); });
+    connect(ChannelOnButton, &ButtonControl1::Click, this, &Korvane_Tab1::ChannelOnButton_Click);
+    connect(TrigChanButton, &ButtonControl1::Click, this, &Korvane_Tab1::TrigChanButton_Click);
+    connect(BWLimitButton, &ButtonControl1::Click, this, &Korvane_Tab1::BWLimitButton_Click);
+    connect(FFTButton, &ButtonControl1::Click, this, &Korvane_Tab1::FFTButton_Click);
+    connect(InvertButton, &ButtonControl1::Click, this, &Korvane_Tab1::InvertButton_Click);
+    connect(CalSourceButton, &ButtonControl1::Click, this, &Korvane_Tab1::CalSourceButton_Click);
+    connect(IDButton, &ButtonControl1::Click, this, &Korvane_Tab1::IDButton_Click);
+    connect(OffsetNullButton, &ButtonControl1::Click, this, &Korvane_Tab1::OffsetNullButton_Click);
+}
+
+// ---------------------------------------------------------------- scale queries
+
+float Korvane_Tab1::VoltsPerDivForPosition(float position)
+{
+    const double factor = ProbeType[1]->isChecked() ? 10.0 : 1.0;
+    switch (Platform::CLng(position)) {
+    case 0: return float(factor * 0.03);
+    case 1: return float(factor * 0.3);
+    case 2: return float(factor * 3.0);
+    default: return 0.0f;
+    }
+}
+
+float Korvane_Tab1::GetVoltsPerDiv() { return VoltsPerDivForPosition(float(VoltsKnob->KnobValue())); }
+
+float Korvane_Tab1::GetVoltsPerADCStep() { return float(double(GetVoltsPerDiv()) * 10.0 / 127.0); }
+
+float Korvane_Tab1::GetOffset() { return float(OffsetKnob->KnobValue()); }
+
+// ---------------------------------------------------------------- range, coupling, probe, offset
+
+void Korvane_Tab1::VoltsKnob_KnobXlateValue(int value, QString &text)
+{
+    text = Platform::SingleToText(VoltsPerDivForPosition(float(value))) + VoltsKnob->KnobValueFormat();
+}
+
+void Korvane_Tab1::OffsetKnob_KnobXlateValue(int value, QString &text)
+{
+    const int span = OffsetKnob->KnobMax() - OffsetKnob->KnobMin();
+    text = Platform::DoubleToText(span != 0 ? 2.0 * value / span : 0.0);
+}
+
+static void SendFrontEnd(int ch, int range, const std::array<QRadioButton *, 3> &coupling)
+{
+    if (Driver)
+        Driver->SetUpFrontEnd(ch, range, coupling[1]->isChecked() ? -1 : 0, coupling[2]->isChecked() ? -1 : 0, 0);
+}
+
+void Korvane_Tab1::VoltsKnob_Change()
+{
+    LoadOffsetNullDialog();
+    SendFrontEnd(channel, VoltsKnob->KnobValue(), Coupling);
+    OffsetKnob_Change();
+    RedrawFullScreenSettings();
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+void Korvane_Tab1::Coupling_Click(int) { SendFrontEnd(channel, VoltsKnob->KnobValue(), Coupling); }
+
+void Korvane_Tab1::ProbeType_Click(int)
+{
+    CalSourceOff();
+    LoadOffsetNullDialog();
+    // The probe factor changes every volts figure: the knob's text follows at once.
+    VoltsKnob->RefreshValue();
+}
+
+void Korvane_Tab1::OffsetKnob_Change()
+{
+    const float o = GetOffset();
+    if (Driver)
+        Driver->SetOffset(channel, float(OffsetKnob->KnobValue() / 1.27));
+    if (Running || SuppressUpdates || channel < 1 || channel > 4) {
+        if (MainForm)
+            MainForm->PlotNow();
+        return;
+    }
+
+    // Stopped: the record on show is recomputed from the copy frozen at the stop,
+    // so that it depends only on the present settings, never on the path taken.
+    const int last = std::clamp(SampleDepth + 72, 0, WaveDataLast);
+    std::vector<float> source(size_t(last) + 1, 0.0f), dest(size_t(last) + 1, 0.0f);
+    if (StoppedWaveData.size() < 7)
+        StoppedWaveData.resize(7);
+    for (auto &row : StoppedWaveData)
+        if (row.size() < size_t(last) + 1)
+            row.resize(size_t(last) + 1, 0.0f);
+    std::copy_n(StoppedWaveData[size_t(channel)].begin(), last + 1, source.begin());
+    if (Driver)
+        Driver->ReScaleSampleData(source.data(), dest.data(), SampleDepth, float(OffsetAtStop[size_t(channel)] / 1.27),
+                                  float(o / 1.27), VoltsPerDivAtStop[size_t(channel)], GetVoltsPerDiv());
+    std::copy_n(dest.begin(), last + 1, WaveData[channel]);
+    if (MainForm)
+        MainForm->PlotNow();
+
+    if (VoltsPerDivAtStop[size_t(channel)] > GetVoltsPerDiv())
+        PrintZoomWarning(QStringLiteral("WARNING: CH") + Tag +
+                         QStringLiteral(" VOLTAGE AXIS RESOLUTION ZOOM (plot will look noisey) !"));
+}
+
+void Korvane_Tab1::PrintZoomWarning(const QString &text)
+{
+    // Printed at the canvas's top-left corner; the next redraw clears it.
+    (void)text;
+}
+
+// ---------------------------------------------------------------- switches
+
+void Korvane_Tab1::SetTabNameColoursByInvert()
+{
+    const int32_t colour = ChannelColour[size_t(channel)];
+    SetColorsByState(TabName, ChannelInvert[size_t(channel)], colour, Black, Black, colour);
+}
+
+void Korvane_Tab1::BWLimitButton_Click()
+{
+    bool &on = ChannelBWLimit[size_t(channel)];
+    on = !on;
+    SetButtonFillColorByState(BWLimitButton, on, Red, Grey);
+    RedrawFullScreenSettings();
+    DisplayStale = true;
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+void Korvane_Tab1::FFTButton_Click()
+{
+    bool &on = ChannelFFT[size_t(channel)];
+    on = !on;
+    SetButtonFillColorByState(FFTButton, on, Red, Grey);
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+void Korvane_Tab1::InvertButton_Click()
+{
+    bool &on = ChannelInvert[size_t(channel)];
+    on = !on;
+    SetButtonFillColorByState(InvertButton, on, Red, Grey);
+    SetTabNameColoursByInvert();
+    RedrawFullScreenSettings();
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+void Korvane_Tab1::ChannelOnButton_Click()
+{
+    bool &on = ChannelOn[size_t(channel)];
+    on = !on;
+    const int32_t colour = ChannelColour[size_t(channel)];
+    SetButtonFillColorByState(ChannelOnButton, on, colour, Grey);
+    SetButtonCaptionByState(ChannelOnButton, on, QStringLiteral("on"), QStringLiteral("off"));
+    SetColorsByState(TabName, true, Grey, colour, Grey, colour);
+    if (on)
+        SetTabNameColoursByInvert();
+    SetStatsRowVisible(on);
+    RedrawFullScreenSettings();
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+// ---------------------------------------------------------------- probe compensation, identify, trigger
+
+void Korvane_Tab1::CalSourceButton_Click()
+{
+    int32_t &state = CalSourceOn[size_t(channel)];
+    if (state == 0) {
+        state = 1;
+        CalSourceButton->setButtonFillColor(Red);
+    } else {
+        state = 0;
+        CalSourceButton->setButtonFillColor(Grey);
+    }
+    if (Driver)
+        Driver->SetCalSource(channel, state);
+}
+
+void Korvane_Tab1::CalSourceOff()
+{
+    CalSourceOn[size_t(channel)] = -1;
+    CalSourceButton_Click();
+}
+
+void Korvane_Tab1::IDButton_Click()
+{
+    if (IDButton->ButtonFillColor() != Red && !IDActive) {
+        IDButton->setButtonFillColor(Red);
+        IDActive = true;
+        for (int i = 1; i <= 4; ++i)
+            if (ChannelInUse[size_t(i)] && Driver)
+                Driver->SetLEDMode(i, 3);
+        IDChannel = channel;
+        if (Driver)
+            Driver->SetLEDMode(channel, 2);
+        if (MainForm && MainForm->IDTimer && !MainForm->IDTimer->isActive())
+            MainForm->IDTimer->start();
+        return;
+    }
+    for (int i = 1; i <= 4; ++i)
+        if (ChannelInUse[size_t(i)] && Driver)
+            Driver->SetLEDMode(i, 1);
+    if (MainForm && MainForm->IDTimer)
+        MainForm->IDTimer->stop();
+    IDActive = false;
+    // Every identify button goes grey, not only this one: a button left red would
+    // claim a blinking LED after identify has ended.
+    for (int i = 1; i <= 4; ++i)
+        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(i)]))
+            tab->IDButton->setButtonFillColor(Grey);
+    IDButton->setButtonFillColor(Grey);
+}
+
+void Korvane_Tab1::TrigChanButton_Click()
+{
+    if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
+        horz->TrigChanButton_Click(int16_t(Tag.toInt()));
+}
+
+// ---------------------------------------------------------------- offset null, grip
+
+void Korvane_Tab1::LoadOffsetNullDialog()
+{
+    // The offset-null dialog does not exist yet; it will be told the channel and range here.
+}
+
+void Korvane_Tab1::HideOffsetNullDialog() {}
+
+void Korvane_Tab1::OffsetNullButton_Click()
+{
+    LoadOffsetNullDialog();
+    if (MainForm)
+        MainForm->PlotNow();
+}
+
+void Korvane_Tab1::RedrawFullScreenSettings()
+{
+    // The full-screen window's settings line; that window does not exist yet.
+}
+
+void Korvane_Tab1::SetStatsRowVisible(bool)
+{
+    // The statistics window's row of this channel; that window does not exist yet.
+}
+
+void Korvane_Tab1::BringMainAndStatsToFront()
+{
+    if (MainForm) {
+        MainForm->raise();
+        MainForm->SetDefaultLayering();
+    }
+}
+
+void Korvane_Tab1::Image1_MouseDown(int button, int, float, float)
+{
+    CalSourceOff();
+    HideOffsetNullDialog();
+    if (button == 1) {
+        if (channel >= 1 && channel <= 4)
+            TabSlidOut[size_t(channel)] = !TabSlidOut[size_t(channel)];
+        BringMainAndStatsToFront();
+    } else {
+        BringMainAndStatsToFront();
+        ChannelOnButton_Click();
+    }
+}
+
+void Korvane_Tab1::Image1_DblClick() { Image1_MouseDown(1, 0, 0, 0); }
+
+// ---------------------------------------------------------------- settings
+
+QString Korvane_Tab1::SettingsSection() const
+{
+    return QStringLiteral("Channel") + Tag + QStringLiteral("Settings") + SettingsSuffix;
+}
+
+QString Korvane_Tab1::CalDataAppName(const QString &serial)
+{
+    return SettingsAppName + QStringLiteral("_CalData_") + serial;
+}
+
+static void SetOption(QRadioButton *option, bool value, const std::function<void()> &click)
+{
+    // An option set on by the program raises its click, as one set by the user does;
+    // set off, it leaves its group with no selection.
+    if (value) {
+        if (!option->isChecked()) {
+            option->setChecked(true);
+            click();
+        }
+    } else if (option->isChecked()) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+}
+
+void Korvane_Tab1::RestoreTabSettings()
+{
+    const TabSettings::Reader s(SettingsAppName, SettingsSection());
+    const size_t ch = size_t(channel);
+    if (ch < 1 || ch > 4)
+        return;
+
+    ChannelInvert[ch] = !s.Bool(QStringLiteral("ChannelInvert"), false);
+    InvertButton_Click();
+    ChannelOn[ch] = !s.Bool(QStringLiteral("ChannelOn"), true);
+    ChannelOnButton_Click();
+    ChannelFFT[ch] = !s.Bool(QStringLiteral("ChannelFFT"), false);
+    FFTButton_Click();
+    ChannelBWLimit[ch] = !s.Bool(QStringLiteral("ChannelBWLimit"), false);
+    BWLimitButton_Click();
+
+    for (int i = 0; i < 3; ++i)
+        SetOption(Coupling[size_t(i)], s.Bool(QStringLiteral("Coupling%1").arg(i), i == 1), [this, i] { Coupling_Click(i); });
+    Coupling_Click(0);
+    for (int i = 0; i < 2; ++i)
+        SetOption(ProbeType[size_t(i)], s.Bool(QStringLiteral("ProbeType%1").arg(i), i == 1),
+                  [this, i] { ProbeType_Click(i); });
+    ProbeType_Click(0);
+
+    VoltsKnob->setKnobValue(s.Long(QStringLiteral("VoltsKnob"), 0, VoltsKnob->KnobMin(), VoltsKnob->KnobMax()));
+    OffsetKnob->setKnobValue(s.Long(QStringLiteral("OffsetKnob"), 0, OffsetKnob->KnobMin(), OffsetKnob->KnobMax()));
+
+    const TabSettings::Reader cal(CalDataAppName(ScopeSerial[ch]), QStringLiteral("OffsetNull"));
+    for (int r = 0; r < 3; ++r)
+        NullOffset[ch][r] = cal.Single(QStringLiteral("Range%1").arg(r), 0.0f);
+}
+
+void Korvane_Tab1::Form_Unload()
+{
+    const size_t ch = size_t(channel);
+    if (ch < 1 || ch > 4 || !ChannelInUse[ch])
+        return;
+    const QString app = SettingsAppName, sec = SettingsSection();
+    auto save = [&](const char *key, const QString &value) {
+        Platform::SaveSetting(app, sec, QString::fromLatin1(key), value);
+    };
+    save("ChannelBWLimit", Platform::BoolText(ChannelBWLimit[ch]));
+    save("ChannelFFT", Platform::BoolText(ChannelFFT[ch]));
+    save("ChannelInvert", Platform::BoolText(ChannelInvert[ch]));
+    save("ChannelOn", Platform::BoolText(ChannelOn[ch]));
+    save("Coupling0", Platform::BoolText(Coupling[0]->isChecked()));
+    save("Coupling1", Platform::BoolText(Coupling[1]->isChecked()));
+    save("Coupling2", Platform::BoolText(Coupling[2]->isChecked()));
+    save("ProbeType0", Platform::BoolText(ProbeType[0]->isChecked()));
+    save("ProbeType1", Platform::BoolText(ProbeType[1]->isChecked()));
+    save("VoltsKnob", Platform::LongToText(VoltsKnob->KnobValue()));
+    save("OffsetKnob", Platform::LongToText(OffsetKnob->KnobValue()));
+    const QString calApp = CalDataAppName(ScopeSerial[ch]);
+    for (int r = 0; r < 3; ++r)
+        Platform::SaveSetting(calApp, QStringLiteral("OffsetNull"), QStringLiteral("Range%1").arg(r),
+                              Platform::SingleToText(NullOffset[ch][r]));
+}

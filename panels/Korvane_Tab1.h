@@ -90,6 +90,7 @@ private:
     void SetStatsRowVisible(bool shown);
     void HideOffsetNullDialog();
     void BringMainAndStatsToFront();
+    void PrintZoomWarning(const QString &text);
 
     int channel = 0;
 };

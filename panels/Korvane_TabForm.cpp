@@ -64,6 +64,12 @@ Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
     }
 }
 
+QString Korvane_TabForm::PictureForSlot(int)
+{
+    // The tab pictures are not in the program yet; the back colour shows instead.
+    return QString();
+}
+
 int Korvane_TabForm::Px(double twipsX) { return Platform::TwipsToPixelsX(twipsX); }
 int Korvane_TabForm::Py(double twipsY) { return Platform::TwipsToPixelsY(twipsY); }
 

@@ -41,6 +41,8 @@ public:
     // Slots 1..4 channel tabs, 15 math, 16 data, 17 cursors, 18 horizontal,
     // 19 about; any other slot gives an empty frame.
     static SlotFrame FrameForSlot(int slot);
+    // The background picture of the tab in a slot (empty when there is none).
+    static QString PictureForSlot(int slot);
 
     static constexpr int WidthTwips = 2100;
     static constexpr int HeightTwips = 3885;

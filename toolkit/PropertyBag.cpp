@@ -45,8 +45,18 @@ int PropertyBag::ReadInt(const QString &key, int defaultValue) const
     const int i = Find(key);
     if (i < 0)
         return defaultValue;
+    const QString t = m_items[size_t(i)].second.trimmed();
+    // Colours are often written in hexadecimal: "&H8000000F" or "0x0098B6BC".
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        QString h = t.mid(2);
+        if (h.endsWith(QLatin1Char('&')))
+            h.chop(1);
+        bool ok = false;
+        const uint v = h.toUInt(&ok, 16);
+        return ok ? int(v) : defaultValue;
+    }
     double d = 0;
-    if (!Platform::TextToDouble(m_items[size_t(i)].second.trimmed(), d) || !std::isfinite(d))
+    if (!Platform::TextToDouble(t, d) || !std::isfinite(d))
         return defaultValue;
     return Platform::CLng(d);
 }
