@@ -181,6 +181,7 @@ void PlotCanvas::SetCanvasFont(const QFont &font)
 QPainter &PlotCanvas::Painter()
 {
     if (!m_painter.isActive()) {
+        FitImage();
         m_painter.begin(&m_image);
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setFont(m_font);
@@ -231,9 +232,20 @@ void PlotCanvas::ScheduleUpdate()
     });
 }
 
+void PlotCanvas::FitImage()
+{
+    const QSize s = size().expandedTo(QSize(1, 1));
+    if (m_image.size() == s)
+        return;
+    EndPainting();
+    m_image = QImage(s, QImage::Format_RGB32);
+    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
+}
+
 void PlotCanvas::Cls()
 {
     m_pending.clear();
+    FitImage();
     Painter().fillRect(m_image.rect(), Platform::ToQColor(uint32_t(m_backColor)));
     CurrentX = 0;
     CurrentY = 0;
@@ -391,15 +403,7 @@ void PlotCanvas::paintEvent(QPaintEvent *e)
 void PlotCanvas::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    EndPainting();
-    const QSize s = size();
-    if (s.width() > 0 && s.height() > 0) {
-        QImage img(s, QImage::Format_RGB32);
-        img.fill(Platform::ToQColor(uint32_t(m_backColor)));
-        m_image = img;
-    } else {
-        m_image = QImage();
-    }
+    FitImage();
 }
 
 void PlotCanvas::mousePressEvent(QMouseEvent *e)
