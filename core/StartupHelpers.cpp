@@ -3,6 +3,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
+#include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
@@ -152,14 +153,16 @@ void SetTabBackColour(QWidget *tab)
         t->SetBackColor(0xC0FFFF);
 }
 
-void ShapeTabWindow(int)
+void ShapeTabWindow(int slot)
 {
-    // Cut to the outline of the tab's picture once window shaping is in the tree.
+    if (auto *tab = qobject_cast<Korvane_TabForm *>(TabForms[size_t(slot)]); tab && tab->Image2)
+        SetWindowEffects(tab->Image2, 0xC0FFFF, TabRegions[size_t(slot)]);
 }
 
 void ShapeMainWindow()
 {
-    // Cut to the outline of the skin picture once window shaping is in the tree.
+    if (MainForm && MainForm->Image1)
+        SetWindowEffects(MainForm->Image1, 0xC0FFFF, MainRegion);
 }
 
 void PlaceTabsBesideMain()
