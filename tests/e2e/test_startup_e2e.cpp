@@ -40,7 +40,7 @@ QStringList ReadLines(const QString &path)
 
 // Starts the program, waits for its first acquisition tick (start-up is over),
 // then ends it with SIGTERM, which takes the close button's path.
-Run Start(const QString &sim, const QStringList &args)
+Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM)
 {
     Run r;
     QTemporaryDir dir;
@@ -64,7 +64,7 @@ Run Start(const QString &sim, const QStringList &args)
     while (!ReadLines(trace).join(QLatin1Char('\n')).contains(QLatin1String("GetAcquistionState(")) &&
            t.elapsed() < 30000 && p.state() == QProcess::Running)
         p.waitForFinished(50);
-    ::kill(pid_t(p.processId()), SIGTERM);
+    ::kill(pid_t(p.processId()), signal);
     p.waitForFinished(20000);
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.trace = ReadLines(trace);
@@ -113,6 +113,8 @@ private slots:
     void debugLine();
     void modules_data();
     void modules();
+    void closeSignal_data();
+    void closeSignal();
 };
 
 void TestStartupE2E::commandLine_data()
@@ -237,6 +239,24 @@ void TestStartupE2E::modules()
     QVERIFY(!r.named(QStringLiteral("GetAcquistionState")).isEmpty());
     if (demo)
         QVERIFY(!r.named(QStringLiteral("MakeSampleData")).isEmpty());
+}
+
+void TestStartupE2E::closeSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestStartupE2E::closeSignal()
+{
+    QFETCH(int, signal);
+    const Run r = Start(QStringLiteral("modules=3"), {}, signal);
+    QCOMPARE(r.exitCode, 0);
+    // The acquisition stops, the modules in use close in order, then the driver.
+    const int closeAt = int(r.trace.indexOf(QStringLiteral("Close(1)")));
+    QVERIFY(closeAt > 0);
+    QCOMPARE(r.trace.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "Close(3)", "CloseDrvr(1)"}));
 }
 
 QTEST_GUILESS_MAIN(TestStartupE2E)
