@@ -130,6 +130,7 @@ public:
     int32_t RollPos = 0;
     int32_t FrameCount = 0;
     int32_t PassCount = 0;
+    int32_t LastFrameRate = 0;                // records drawn per second, last 250 ms period
     bool OncePending = false;
     bool FullScreenOn = false;
     int32_t SkinIndex = 0;

@@ -1,38 +1,345 @@
-// Start-up: the program begins here, not in a window.
+// Start-up: the program begins here, not in a window. The steps run once, in
+// order; the numbered comments follow the start-up order the whole program
+// agrees on, so that other windows can slot their own steps in.
+#include "Korvane_EmptyForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "Korvane_SplashForm.h"
 #include "ScopeDriver.h"
+#include "StartupHelpers.h"
+#include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
+#include "toolkit/ButtonControl1.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <csignal>
+#include <cmath>
+#include <limits>
+#include <unistd.h>
 
 namespace Korvane_Global {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char c = 1;
+    // Only async-signal-safe work here: the close itself runs on the event loop.
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGINT and SIGTERM close the program the way its close button does.
+void InstallTerminationHandlers(QObject *owner)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        notifier->setEnabled(false);
+        if (MainForm)
+            MainForm->CloseButton_Click();
+        else
+            QCoreApplication::exit(0);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void EventPass() { QCoreApplication::processEvents(); }
+
+} // namespace
 
 int Main(int argc, char **argv)
 {
     Platform::SelectWindowSystem();
     QApplication app(argc, argv);
     app.setApplicationName(Platform::ProgramName());
+    app.setQuitOnLastWindowClosed(false);
     Platform::InstallFontSubstitutes();
     Platform::LoadIconFont();
     ResetState();
+    InstallTerminationHandlers(&app);
 
-    const QStringList args = app.arguments().mid(1);
-    const QString commandLine = args.join(QLatin1Char(' '));
-    DebugMode = commandLine == QLatin1String("DEBUG");
+    // 1. Locals: the name buffers and the issue-text buffer.
+    char nameBuffer[101] = {};
+    char idBuffer[101] = {};
+    uint16_t issueBuffer[50] = {};
+    int32_t length = 0;
+    int16_t channelsStarted = 0;
+
+    // 2.
+    CommandLineText = app.arguments().mid(1).join(QLatin1Char(' '));
+    DebugMode = CommandLineText == QLatin1String("DEBUG");
+    // 3.
     Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), DebugMode);
-
+    // 4.
+    Log.PrintLog(QStringLiteral("Starting KorvaneX7 application ") + VersionText());
+    // 5.
+    Log.PrintLog(QStringLiteral("Opening driver"));
     Driver = ProductionScopeDriver();
     DriverHandle = Driver->OpenDrvr();
     SampleDepth = ClampSampleDepth(Driver->GetSampleDepth());
+    SettingsSuffix.clear();
+    // 6.
+    SuppressUpdates = true;
+    ChannelInUse[5] = ChannelInUse[6] = true;
+    Math1Channel = 5;
+    Math2Channel = 6;
+    for (int c = 1; c <= 4; ++c) {
+        ChannelOn[c] = ChannelInvert[c] = ChannelFFT[c] = false;
+        CalSourceOn[c] = 0;
+    }
+    // 7.
+    Driver->DrvrIssue(issueBuffer);
+    Log.PrintLog(QStringLiteral("Driver issue ") + DriverIssueText(issueBuffer));
+    // 8. The platform's own product name stands where a version word would be decoded.
+    auto *splash = new Korvane_SplashForm;
+    const QString osText = QStringLiteral("Detected O.S.: ") + Platform::OSProductName();
+    splash->Label1[4]->setText(osText);
+    Log.PrintLog(QStringLiteral("Windows ver ") + osText);
+    splash->show();
+    EventPass();
+    // 9.
+    ChannelColour[5] = 0x4040C0;
+    ChannelColour[6] = 0x8080F0;
+    TabColour[15] = 0xFF1B76;
+    TabColour[16] = 0xFF1B8C;
+    TabColour[17] = 0xFF1B56;
+    TabColour[18] = 0xFF1BA1;
+    TabColour[19] = 0x31FF1B;
+    TrigModeText = {QStringLiteral("auto"), QStringLiteral("norm"), QStringLiteral("free")};
+    IDActive = false;
+    TriggerChannel = 1;
 
+    // 10. Tab slots and the main window.
+    auto *placeholder = new Korvane_EmptyForm;
+    for (int t = 1; t <= 19; ++t)
+        TabForms[t] = placeholder;
     MainForm = new Korvane_Main;
     MainForm->Form_Initialize();
+    {
+        QPalette pal = MainForm->palette();
+        pal.setColor(QPalette::Window, Platform::ToQColor(0xC0FFFF));
+        MainForm->setPalette(pal);
+    }
+
+    // 11. Tab windows.
+    Log.PrintLog(QStringLiteral("Creating tab forms"));
+    static const int32_t channelColours[5] = {0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B};
+    for (int n = 1; n <= 4; ++n) {
+        auto *tab = new Korvane_Tab1(QString::number(n));
+        TabForms[n] = tab;
+        ChannelColour[n] = channelColours[n];
+        SetTabBackColour(tab);
+    }
+    // Slots 15 (math), 16 (data), 17 (cursors) and 19 (about) are filled here when those
+    // tabs are built; until then they keep the placeholder.
+    auto *horz = new Korvane_TabHorz;
+    TabForms[18] = horz;
+    SetTabBackColour(horz);
+
+    // 12. Skin list.
+    const QStringList skinNames =
+        ListSkinNames(Platform::ProgramFolder() + QStringLiteral("/skins/"), &MainForm->SkinFiles);
+    MainForm->SkinColourList->clear();
+    Log.PrintLog(QStringLiteral("Listing skins"));
+    MainForm->SkinColourList->addItems(skinNames);
+    if (!skinNames.isEmpty())
+        MainForm->SkinColourList->setCurrentIndex(0);
+    else
+        MainForm->SkinColourImage->hide();
+
+    // 13. Version text (the about tab's VersionText label gets it too once that tab exists).
+    splash->Label1[5]->setText(VersionText());
+    EventPass();
+
+    // 14. Command line.
+    ParseCommandLine();
+
+    // 15. Enumeration and product count.
+    NumInterfaces = Driver->Enumerate(&ForcedPort, &ForcedChannel);
+    Log.PrintLog(QStringLiteral("NumIntsFound is ") + QString::number(NumInterfaces));
+    NumScopes = 0;
+    for (int i = 1; i <= 4; ++i) {
+        length = 0;
+        Driver->GetProductName(i, nameBuffer, &length);
+        EnumProductName[i] = DriverNameText(nameBuffer, length);
+        if (EnumProductName[i] == QLatin1String("KorvaneX7"))
+            ++NumScopes;
+    }
+    Log.PrintLog(QStringLiteral("NumScopesFound is ") + QString::number(NumScopes));
+
+    // 16. Modules exist but none is of the product.
+    if (NumScopes == 0 && NumInterfaces > 0)
+        Platform::MsgBox(QStringLiteral("This application can only run with KorvaneX7's.") + CRLF +
+                         QStringLiteral("Please close this application and replace instrument with KorvaneX7.") +
+                         CRLF + QStringLiteral("Starting Application in DEMO Mode..."));
+
+    // 17. The option is checked again: the driver may have changed the values.
+    CheckCommandLine();
+
+    // 18. Demonstration fallback.
+    DemoMode = NumScopes == 0;
+    if (DemoMode)
+        Driver->SetDemoMode(1);
+    if (DebugMode)
+        MainForm->DemoLabel->setText(QStringLiteral("DEBUG MODE !"));
+    MainForm->DemoLabel->setVisible(DebugMode || DemoMode);
+    if (DemoMode)
+        NumScopes = 4;
+    Log.PrintLog(QStringLiteral("Getting scope details"));
+
+    // 19. Identity, open and reset.
+    channelsStarted = 0;
+    for (int n = 1; n <= 4; ++n) {
+        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[n]); tab && tab->TrigChanButton)
+            tab->TrigChanButton->setButtonFillColor(0xFFFFFF);
+        length = 0;
+        Driver->GetProductName(n, idBuffer, &length);
+        ScopeName[n] = DriverNameText(idBuffer, length);
+        length = 0;
+        Driver->GetSerialNumber(n, idBuffer, &length);
+        ScopeSerial[n] = DriverNameText(idBuffer, length);
+        Driver->GetHWRev(n, &ScopeHWRev[n]);
+        Driver->GetPortNumber(n, &ScopePort[n]);
+        Log.PrintLog(QStringLiteral("%1: Scope data NAME:%2 S/N:%3 REV:%4 COM%5")
+                         .arg(n)
+                         .arg(ScopeName[n], ScopeSerial[n])
+                         .arg(ScopeHWRev[n])
+                         .arg(ScopePort[n]));
+        const bool isProduct = ScopeName[n] == QLatin1String("KorvaneX7");
+        if (ForcedChannel >= 0 && !DemoMode)
+            ChannelInUse[n] = isProduct && n == ForcedChannel && NumScopes > 0;
+        else
+            ChannelInUse[n] = (isProduct && n <= NumScopes && NumScopes > 0) || DemoMode;
+        if (ChannelInUse[n]) {
+            ++channelsStarted;
+            ChannelInUse[n] = Driver->OpenAndReset(n) != 0;
+            Driver->SetTrigMaster(n, 0);
+            Driver->SetDetectLine(n, 0, 1);
+        }
+    }
+
+    // 20. Module count line. (The statistics window builds its rows here once it exists.)
+    if (!DemoMode)
+        splash->Label1[2]->setText(QStringLiteral("found %1 x KorvaneX7s").arg(channelsStarted));
+    else
+        splash->Label1[2]->setText(MainForm->DemoLabel->text() + QStringLiteral(" (4 channels)"));
+
+    // 21. Stack check and channel panel entries.
+    CheckStack();
+
+    // 22. The math operator lists are filled here once the math tab exists.
+    // 23. The initial math choices are made here once the math tab exists.
+    if (!ChannelInUse[MasterChannel] && !DemoMode) {
+        MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
+        MainForm->DemoLabel->show();
+    }
+    // 24. The about tab's device list is filled here once that tab exists; the
+    //     controller revisions are read now, as the list needs them.
+    for (int n = 1; n <= 4; ++n)
+        if (ChannelInUse[n])
+            Driver->GetControllerRev(n, &ScopeControllerRev[n]);
+
+    // 25. Module initialisation and calibration values.
+    for (int n = 1; n <= 4; ++n) {
+        if (!ChannelInUse[n])
+            continue;
+        splash->Label1[3]->setText(QStringLiteral("starting channel %1...").arg(n));
+        EventPass();
+        Driver->InitScope(n, n == MasterChannel ? -1 : 0);
+        Driver->GetRISBand(n, &RISBandA[n], &RISBandB[n]);
+        Driver->GetTriggerDACOffset(n, &TriggerDACOffset[n]);
+        Driver->GetRawChannelOffset(n, &RawChannelOffset[n]);
+        Driver->GetOffsetDACScale(n, &OffsetDACScale[n]);
+        TabForms[n]->RestoreTabSettings();
+    }
+
+    // 26.
+    Driver->SetTrigMaster(MasterChannel, -1);
+    horz->TrigChanButton_Click(int16_t(MasterChannel));
+    // 27. The about tab's calibration list is filled here once that tab exists.
+
+    // 28.
+    splash->Label1[3]->setText(QStringLiteral("starting application..."));
+    EventPass();
+
+    // 29. and 30. Shaping the tab windows and the main window to their pictures.
+    for (int t = 1; t <= 19; ++t) {
+        TabSlidOut[t] = false;
+        if (TabForms[t] != placeholder) {
+            Log.PrintLog(QStringLiteral("About to skin ") + TabForms[t]->objectName());
+            ShapeTabWindow(t);
+        }
+    }
+    Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
+    ShapeMainWindow();
+
+    // 31. The docking timer starts here once it exists; until then the tabs in use are
+    //     placed beside the main window once, after it is shown (step 34).
+    // 32. The data tab's save button is coloured here once that tab exists.
+
+    // 33.
+    splash->hide();
+    Log.PrintLog(QStringLiteral("Showing main panel & restoring settings from registry"));
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        MainForm->move(s->availableGeometry().center() - QPoint(MainForm->width() / 2, MainForm->height() / 2));
     MainForm->show();
+    MainForm->RestoreScopeSettings();
+
+    // 34.
+    Log.PrintLog(QStringLiteral("Showing channel tabs"));
+    for (int n = 1; n <= 4; ++n)
+        TabForms[n]->setVisible(ChannelInUse[n]);
+    // 35. The statistics window is shown here once it exists.
+
+    // 36. Restore and show the other tabs (math, data, cursor and about join when built).
+    Log.PrintLog(QStringLiteral("Showing other tabs"));
+    horz->RestoreTabSettings();
+    horz->show();
+    PlaceTabsBesideMain();
+
+    // 37. and 38. The spectrum and full-screen windows are prepared here once they exist.
+    MainForm->raise();
+    // 39. The cursor handles follow the cursor tab's switches once that tab exists.
+
+    // 40.
+    EventPass();
+    MainForm->RunButton_Click();
+    // 41. The cursor handles are placed here once the cursors exist.
+
+    // 42.
+    SuppressUpdates = false;
+    DisplayStale = false;
+    MainForm->PlotNow();
+    MainForm->Form_Activate();
+
+    // 43.
+    MainForm->AutoTriggerTimer->start();
+    MainForm->TriggerKnob_Done();
+    Log.PrintLog(QStringLiteral("Running scope timer"));
+    delete splash;
+
     const int rc = app.exec();
-    Driver->CloseDrvr(DriverHandle);
-    Log.CloseLog();
+    // The close ends the process itself; reaching here means the event loop was left
+    // some other way, so the modules and the driver are still closed in order.
+    MainForm->CloseButton_Click();
     return rc;
 }
 

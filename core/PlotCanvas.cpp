@@ -99,40 +99,45 @@ namespace {
 // this margin around the canvas first.
 constexpr double ClipMargin = 16.0;
 
-// Liang-Barsky clipping of a segment to [x0, x1] x [y0, y1]; false when nothing is left.
+// Cohen-Sutherland clipping of a segment to [x0, x1] x [y0, y1]; false when nothing
+// is left. Each cut puts the moved end exactly on the boundary and interpolates only
+// the other coordinate, so ends at 1e300 do not lose the line to rounding.
 bool ClipSegment(double &ax, double &ay, double &bx, double &by, double x0, double y0, double x1, double y1)
 {
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
         return false;
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (r > t1)
-                return false;
-            if (r > t0)
-                t0 = r;
+    auto code = [&](double x, double y) {
+        return (x < x0 ? 1 : 0) | (x > x1 ? 2 : 0) | (y < y0 ? 4 : 0) | (y > y1 ? 8 : 0);
+    };
+    int ca = code(ax, ay), cb = code(bx, by);
+    for (int round = 0; round < 8; ++round) {
+        if ((ca | cb) == 0)
+            return true;
+        if (ca & cb)
+            return false;
+        const bool moveA = ca != 0;
+        const int c = moveA ? ca : cb;
+        double &px = moveA ? ax : bx, &py = moveA ? ay : by;
+        const double ox = moveA ? bx : ax, oy = moveA ? by : ay;
+        if (c & 4) {
+            px = px + (ox - px) * ((y0 - py) / (oy - py));
+            py = y0;
+        } else if (c & 8) {
+            px = px + (ox - px) * ((y1 - py) / (oy - py));
+            py = y1;
+        } else if (c & 1) {
+            py = py + (oy - py) * ((x0 - px) / (ox - px));
+            px = x0;
         } else {
-            if (r < t0)
-                return false;
-            if (r < t1)
-                t1 = r;
+            py = py + (oy - py) * ((x1 - px) / (ox - px));
+            px = x1;
         }
+        if (moveA)
+            ca = code(ax, ay);
+        else
+            cb = code(bx, by);
     }
-    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
-    bx = ax + t1 * dx;
-    by = ay + t1 * dy;
-    ax = nax;
-    ay = nay;
-    return true;
+    return (ca | cb) == 0;
 }
 
 // Code 26 in a cursor text stands for the arrow between a cursor and the next one.
@@ -181,6 +186,7 @@ void PlotCanvas::SetCanvasFont(const QFont &font)
 QPainter &PlotCanvas::Painter()
 {
     if (!m_painter.isActive()) {
+        FitImage();
         m_painter.begin(&m_image);
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setFont(m_font);
@@ -231,9 +237,20 @@ void PlotCanvas::ScheduleUpdate()
     });
 }
 
+void PlotCanvas::FitImage()
+{
+    const QSize s = size().expandedTo(QSize(1, 1));
+    if (m_image.size() == s)
+        return;
+    EndPainting();
+    m_image = QImage(s, QImage::Format_RGB32);
+    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
+}
+
 void PlotCanvas::Cls()
 {
     m_pending.clear();
+    FitImage();
     Painter().fillRect(m_image.rect(), Platform::ToQColor(uint32_t(m_backColor)));
     CurrentX = 0;
     CurrentY = 0;
@@ -391,15 +408,7 @@ void PlotCanvas::paintEvent(QPaintEvent *e)
 void PlotCanvas::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    EndPainting();
-    const QSize s = size();
-    if (s.width() > 0 && s.height() > 0) {
-        QImage img(s, QImage::Format_RGB32);
-        img.fill(Platform::ToQColor(uint32_t(m_backColor)));
-        m_image = img;
-    } else {
-        m_image = QImage();
-    }
+    FitImage();
 }
 
 void PlotCanvas::mousePressEvent(QMouseEvent *e)

@@ -124,8 +124,9 @@ public:
     explicit PlotCanvas(QWidget *parent = nullptr);
     ~PlotCanvas() override;
 
-    int InnerPixelWidth() const override { return m_image.width(); }
-    int InnerPixelHeight() const override { return m_image.height(); }
+    // The widget's size: a hidden canvas has its size before its first resize event.
+    int InnerPixelWidth() const override { return width(); }
+    int InnerPixelHeight() const override { return height(); }
 
     void SetBackColor(int32_t colour);
     int32_t BackColor() const { return m_backColor; }
@@ -166,6 +167,7 @@ private:
     void EndPainting();
     void ApplyPen();
     void ScheduleUpdate();
+    void FitImage();
 
     QImage m_image;
     QPainter m_painter;

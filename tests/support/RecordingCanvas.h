@@ -11,7 +11,7 @@ class RecordingCanvas : public PictureCanvas {
 public:
     enum class Op { Cls, Line, FillBox, PSet, Print };
     struct Record {
-        Op op;
+        Op op = Op::Cls;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;        // current units
         double px1 = 0, py1 = 0, px2 = 0, py2 = 0;    // pixels
         int32_t colour = 0;
@@ -96,7 +96,8 @@ public:
 private:
     Record Make(Op op, double x1, double y1, double x2, double y2) const
     {
-        Record r{op};
+        Record r;
+        r.op = op;
         r.x1 = x1;
         r.y1 = y1;
         r.x2 = x2;

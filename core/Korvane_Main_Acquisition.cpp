@@ -1,0 +1,272 @@
+// The acquisition tick: one step of the acquisition state machine per tick of
+// RunTimer, with the repetitive-sampling and roll-mode reads.
+#include "Korvane_Global.h"
+#include "Korvane_Main.h"
+#include "ScopeDriver.h"
+#include "panels/Korvane_Tab1.h"
+#include "platform/Platform.h"
+#include "toolkit/KnobControl1.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cmath>
+
+using namespace Korvane_Global;
+
+namespace {
+constexpr int32_t Grey = 0x808080;
+constexpr int32_t Red = 0x0000FF;
+
+bool OnAndInUse(int c) { return ChannelOn[size_t(c)] && ChannelInUse[size_t(c)]; }
+} // namespace
+
+int32_t Korvane_Main::ModuleRange(int32_t c) const
+{
+    auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]);
+    if (!tab || !tab->VoltsKnob)
+        return 0;
+    const int32_t r = Platform::CLng(tab->VoltsKnob->KnobValue());
+    return r < 0 ? 0 : (r > 2 ? 2 : r);
+}
+
+void Korvane_Main::RunTimer_Timer()
+{
+    // 1.
+    if (RunTimerBusy)
+        return;
+    RunTimerBusy = true;
+    // 2. Handlers (the close button among them) may run here.
+    QCoreApplication::processEvents();
+    // 3.
+    if (DemoMode)
+        MakeDemoSamples();
+    // 4.
+    ShotsPerTick = RISMode ? 5 : 1;
+    // 5.
+    int32_t state = Driver->GetAcquistionState(MasterChannel);
+    if (state == 0 || DemoMode) {
+        // 6. Re-arm.
+        if (TriggerMode == 0 && !RISMode && !DemoMode) {
+            if (AutoArm > 20)
+                AutoArm = 20;
+        } else {
+            AutoArm = 0;
+            SetTriggerStatusColour(Grey);
+            for (int c = 1; c <= 4; ++c)
+                Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
+            TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
+            WaitingForTrigger = true;
+        }
+        // 7. Prepare the automatic trigger try.
+        if (AutoArm == 20 && WaitingForTrigger) {
+            CaptureActive = false;
+            TrigStatus = 1;
+            PretriggerSlider_Change();
+            for (int c = 1; c <= 4; ++c)
+                if (ChannelInUse[c])
+                    Driver->SetNormTrig(c, -1);
+        }
+        // 8. Shot loop.
+        for (int shot = 0; shot < ShotsPerTick; ++shot) {
+            // 8.1 Start.
+            if (!CaptureActive || DemoMode) {
+                for (int c = 1; c <= 4; ++c)
+                    if (OnAndInUse(c) && c != TriggerChannel)
+                        Driver->AcquisitionStart(c);
+                Driver->AcquisitionStart(TriggerChannel);
+                RollPos = 0;
+                CaptureActive = true;
+                TriggerSeen = false;
+                TriggerStatusDots = 0;
+                if (RollMode) {
+                    // So that the state read 1 ms later does not take the new capture,
+                    // not yet under way, for a completed one.
+                    for (int i = 0; i < 1001; ++i)
+                        if (Driver->GetAcquistionState(MasterChannel) != 0)
+                            break;
+                }
+            }
+            // 8.2
+            AutoTryDone = false;
+            // 8.3 Automatic trigger try.
+            if (AutoArm == 20 && WaitingForTrigger) {
+                AutoArm = 0;
+                SetTriggerStatus(QStringLiteral("auto?"));
+                const float period = Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop));
+                float wait = period * 4500.0f / 10.0f * 1000.0f;
+                if (wait < 1.0f)
+                    wait = 1.0f;
+                if (wait > 100.0f)
+                    wait = 100.0f;
+                int waits = 0;
+                while (Driver->GetTriggeredStatus(TriggerChannel) == 0 && waits < 10) {
+                    Platform::Sleep(Platform::CLng(wait));
+                    ++waits;
+                }
+                if (Driver->GetTriggeredStatus(TriggerChannel) != 0) {
+                    TrigStatus = 1;
+                    PretriggerSlider_Change();
+                    SetTriggerStatusColour(Red);
+                    WaitingForTrigger = false;
+                    AutoTicks = 0;
+                } else {
+                    PretriggerSlider_Change();
+                    TrigStatus = -1;
+                    SetTriggerStatusColour(Grey);
+                    WaitingForTrigger = true;
+                    for (int c = 1; c <= 4; ++c)
+                        if (ChannelInUse[c])
+                            Driver->SetNormTrig(c, 0);
+                }
+                AutoTryDone = true;
+                CaptureActive = false;
+                for (int c = 1; c <= 4; ++c)
+                    if (OnAndInUse(c))
+                        Driver->AcquisitionEnd(c);
+            }
+            // 8.4
+            Platform::Sleep(1);
+            state = Driver->GetAcquistionState(MasterChannel);
+            // 8.5
+            if ((state == 0 && !AutoTryDone) || DemoMode) {
+                CaptureActive = false;
+                SetTriggerStatus(QStringLiteral("trigger !"));
+                AutoTicks = 0;
+                if (!WaitingForTrigger)
+                    SetTriggerStatusColour(Red);
+                TriggerSeen = true;
+                for (int c = 1; c <= 4; ++c)
+                    if (OnAndInUse(c))
+                        Driver->AcquisitionEnd(c);
+                if (RISMode)
+                    ReadRIS();
+                else
+                    ReadBlocks();
+                DoMaths();
+            } else {
+                // 8.6
+                SetTriggerStatus(QStringLiteral("trigger ?"));
+            }
+        }
+        // 10.
+        if (!CaptureActive && !AutoTryDone) {
+            DisplayStale = false;
+            PlotNow();
+            ++FrameCount;
+            if (OncePending && RunTimer->isActive())
+                OnceButton_Click();
+        }
+        ++PassCount;
+    }
+    // 11. Capturing branch.
+    if (CaptureActive) {
+        if (Driver->GetTriggeredStatus(MasterChannel) == 0 && !TriggerSeen) {
+            if (AutoTicks >= 6) {
+                SetTriggerStatusColour(Grey);
+                AutoTicks = 6;
+                WaitingForTrigger = TriggerMode == 0;
+                for (int c = 1; c <= 4; ++c) {
+                    if (ChannelInUse[c]) {
+                        Driver->SetNormTrig(c, 0);
+                        Driver->AcquisitionEnd(c);
+                    }
+                }
+            }
+            QString text = StatusText + QLatin1Char('.');
+            ++TriggerStatusDots;
+            if (TriggerStatusDots >= 5) {
+                TriggerStatusDots = 0;
+                text.replace(QLatin1Char('.'), QLatin1Char(' '));
+                text = text.trimmed();
+            }
+            SetTriggerStatus(text);
+        } else {
+            SetTriggerStatus(QStringLiteral("acquiring"));
+            TriggerSeen = true;
+        }
+        if (RollMode)
+            ReadRoll();
+    }
+    // 12.
+    RunTimerBusy = false;
+}
+
+void Korvane_Main::ReadBlocks()
+{
+    Driver->GetBufferBlocksMultiChan(1, 4, BlockBuffer, 6);
+    if (DemoMode)
+        return;
+    for (int c = 1; c <= 4; ++c) {
+        if (!OnAndInUse(c))
+            continue;
+        const float null = NullOffset[c][ModuleRange(c)];
+        const bool bw = ChannelBWLimit[size_t(c)];
+        const float *block = BlockBuffer + (c - 1) * BlockStride;
+        float *row = WaveData[c];
+        for (int i = 0; i <= SampleDepth; ++i) {
+            float x = block[i];
+            if (bw && i <= SampleDepth - 1)
+                x = (block[i + 1] + x) / 2.0f;
+            row[i] = x - null;
+        }
+    }
+}
+
+void Korvane_Main::ReadRIS()
+{
+    for (int c = 1; c <= 4; ++c) {
+        if (!ChannelInUse[c])
+            continue;
+        Driver->GetBufferRIS(c, ShotBuffer, 150, &RISPos, &RISTag, &RISSkip);
+        if (ChannelBWLimit[size_t(c)])
+            for (int k = 0; k <= 148; ++k)
+                ShotBuffer[k] = (ShotBuffer[k + 1] + ShotBuffer[k]) / 2.0f;
+        if (RISSkip == -1)
+            continue;
+        // The position indexes the grid: a shot placed outside it (or not a number)
+        // is not used.
+        if (!(RISPos >= 0.0f && RISPos < 20.0f))
+            continue;
+        const int k0 = int(std::floor(RISPos));
+        const float f = RISPos - float(k0);
+        const float w = std::fabs(2.0f * f - 1.0f);
+        const float null = NullOffset[c][ModuleRange(c)];
+        float *row = WaveData[c];
+        for (int i = 0; i < 150; ++i) {
+            float &g = row[k0 + 20 * i];
+            g = w * g + (1.0f - w) * (ShotBuffer[i] - null);
+        }
+    }
+}
+
+void Korvane_Main::ReadRoll()
+{
+    // The driver's count bounds the copy into the record: never past SampleDepth.
+    int32_t taken = Driver->GetSamplesSinceTrigger(MasterChannel);
+    if (taken > SampleDepth)
+        taken = SampleDepth;
+    const int32_t n = taken - RollPos;
+    if (n <= 10)
+        return;
+    for (int c = 1; c <= 4; ++c) {
+        if (!OnAndInUse(c))
+            continue;
+        Driver->GetBufferIncremental(c, ShotBuffer, n, RollPos);
+        const float null = NullOffset[c][ModuleRange(c)];
+        const bool bw = ChannelBWLimit[size_t(c)];
+        const int32_t last = RollPos + n - 1;
+        float *row = WaveData[c];
+        for (int32_t k = RollPos; k <= last; ++k) {
+            float x = ShotBuffer[k];
+            // The newest sample's successor has not been fetched yet; that one sample
+            // stays unaveraged rather than be averaged with a stale value.
+            if (bw && k <= SampleDepth - 2 && k < last)
+                x = (ShotBuffer[k + 1] + ShotBuffer[k]) / 2.0f;
+            row[k] = x - null;
+        }
+    }
+    RollPos += n;
+    DisplayStale = false;
+    PlotNow();
+    QCoreApplication::processEvents();
+}

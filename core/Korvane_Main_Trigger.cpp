@@ -1,0 +1,102 @@
+// Trigger controls: mode, condition, level with its line on the plot,
+// pretrigger, and the click on the plot that sets the level.
+#include "Korvane_Global.h"
+#include "Korvane_Main.h"
+#include "ScopeDriver.h"
+#include "platform/Platform.h"
+#include "toolkit/ButtonControl1.h"
+#include "toolkit/KnobControl1.h"
+#include "toolkit/SliderControl1.h"
+
+#include <QTimer>
+
+using namespace Korvane_Global;
+
+void Korvane_Main::TrigModeButton_Click()
+{
+    // 1. Restarting the timer restarts its 250 ms period.
+    AutoTriggerTimer->stop();
+    TriggerMode = (TriggerMode + 1) % 3;
+    AutoTriggerTimer->start();
+    // 2.
+    TrigModeButton->setButtonCaption(TrigModeText[size_t(TriggerMode)]);
+    SetTriggerStatusColour(0x808080);
+    // 3.
+    TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
+    // 4.
+    AutoArm = 19;
+    // 5.
+    TrigTypeButton->setButtonCaption(TriggerMode == 2 ? QStringLiteral(" ")
+                                                      : QString(QChar(u'0' + char16_t(TriggerType))));
+    // 6.
+    for (int c = 1; c <= 4; ++c)
+        if (ChannelInUse[c])
+            Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
+    // 7.
+    PretriggerSlider_Change();
+    SetDefaultLayering();
+}
+
+void Korvane_Main::TrigTypeButton_Click()
+{
+    if (TriggerMode == 2)
+        return;
+    TriggerType = (TriggerType + 1) % 4;
+    TrigTypeButton->setButtonCaption(QString(QChar(u'0' + char16_t(TriggerType))));
+    for (int c = 1; c <= 4; ++c)
+        if (ChannelInUse[c])
+            Driver->SetTrigType(c, TriggerType);
+    SetDefaultLayering();
+}
+
+void Korvane_Main::TriggerKnob_Change()
+{
+    TriggerLineTimer->stop();
+    const float level = float(Platform::CLng(TriggerKnob->KnobValue()));
+    for (int c = 1; c <= 4; ++c)
+        if (ChannelInUse[c])
+            Driver->SetTrigThresh(c, level);
+    PlotNow();
+    SetTriggerLinesVisible(true);
+    AutoArm = 19;
+}
+
+void Korvane_Main::TriggerKnob_Done() { TriggerLineTimer->start(); }
+
+void Korvane_Main::TriggerLineTimer_Timer()
+{
+    TriggerLineTimer->stop();
+    SetTriggerLinesVisible(false);
+}
+
+void Korvane_Main::SetTriggerLinesVisible(bool visible)
+{
+    // The line belongs to the plot; the full-screen window's joins it once that exists.
+    if (TriggerLine)
+        TriggerLine->setVisible(visible);
+}
+
+void Korvane_Main::PretriggerSlider_Change()
+{
+    if (TrigStatus != 1)
+        return;
+    if (PretriggerSlider->SliderValue() > 0.99f) {
+        // The set raises this event again, which finds 0.99 and completes.
+        PretriggerSlider->setSliderValue(0.99f);
+        return;
+    }
+    const float value = PretriggerSlider->SliderValue();
+    PretriggerSlider->setToolTip(QStringLiteral("Current trigger position: ") +
+                                 Platform::Format(double(value), QStringLiteral("0.0%")));
+    for (int c = 1; c <= 4; ++c)
+        if (ChannelInUse[c])
+            Driver->SetPreTrigDepth(c, value);
+}
+
+void Korvane_Main::MainPlotCanvas_MouseDown(int Button, int, float, float Y)
+{
+    if (Button != 1)
+        return;
+    TriggerKnob->setKnobValue(Platform::CLng(double(Y) * 100.0 / 126.0));
+    TriggerKnob_Done();
+}

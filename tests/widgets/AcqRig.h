@@ -1,0 +1,79 @@
+// The main window with its channel and horizontal tabs over a recording driver,
+// with the timers held still so that each test drives the tick itself.
+#pragma once
+
+#include "AcqRecordingDriver.h"
+#include "Korvane_Global.h"
+#include "Korvane_Main.h"
+#include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabHorz.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+struct AcqRig {
+    QTemporaryDir config;
+    AcqRecordingDriver drv;
+    Korvane_Main *main = nullptr;
+
+    // inUse / on: bit n-1 for channel n.
+    explicit AcqRig(int inUse = 0xF, int on = 0xF)
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        using namespace Korvane_Global;
+        ResetState();
+        Driver = &drv;
+        SampleDepth = 3000;
+        for (int n = 1; n <= 4; ++n)
+            TabForms[size_t(n)] = new Korvane_Tab1(QString::number(n));
+        TabForms[18] = new Korvane_TabHorz;
+        main = new Korvane_Main;
+        MainForm = main;
+        main->Form_Initialize();
+        for (int n = 1; n <= 4; ++n) {
+            ChannelInUse[size_t(n)] = (inUse >> (n - 1)) & 1;
+            ChannelOn[size_t(n)] = (on >> (n - 1)) & 1;
+        }
+        SuppressUpdates = false;
+        hold();
+        drv.calls.clear();
+    }
+    ~AcqRig()
+    {
+        using namespace Korvane_Global;
+        delete main;
+        for (int n = 1; n <= 4; ++n)
+            delete TabForms[size_t(n)];
+        delete TabForms[18];
+        TabForms.fill(nullptr);
+        MainForm = nullptr;
+        Driver = nullptr;
+    }
+    // The timers only tick when a test calls their handlers.
+    void hold()
+    {
+        for (QTimer *t : {main->RunTimer, main->AutoTriggerTimer, main->TabTimer, main->TriggerLineTimer,
+                          main->IDTimer, main->CursTimer})
+            t->stop();
+    }
+    // A running acquisition in the given trigger mode, timers held.
+    void running(int mode)
+    {
+        Korvane_Global::Running = true;
+        Korvane_Global::TriggerMode = mode;
+        Korvane_Global::TrigStatus = mode == 1 ? 1 : -1;
+        main->RunTimer->start();
+        main->WaitingForTrigger = true;
+    }
+    void tick()
+    {
+        const bool wasActive = main->RunTimer->isActive();
+        main->RunTimer_Timer();
+        // The timer state is part of what the tick decides; the other timers stay still.
+        for (QTimer *t : {main->AutoTriggerTimer, main->TabTimer, main->TriggerLineTimer, main->IDTimer,
+                          main->CursTimer})
+            t->stop();
+        Q_UNUSED(wasActive);
+    }
+};

@@ -1,0 +1,214 @@
+// The real canvas: the renderer's drawing lands on the expected pixels of the back
+// buffer, far-away values are clipped rather than overflowing, an empty canvas is
+// harmless and a click reports the view's units.
+#include "Korvane_Global.h"
+#include "PlotCanvas.h"
+#include "Renderer.h"
+#include "platform/Platform.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <array>
+#include <vector>
+
+namespace {
+
+struct Drawing {
+    std::vector<float> table = std::vector<float>(7 * 3073, 0.0f);
+    std::array<int32_t, 7> colours{0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B, 0x4040C0, 0x8080F0};
+    std::array<bool, 7> on{};
+    std::array<bool, 7> inverted{};
+    std::array<float, 7> offsets{};
+    std::array<double, 3> timePos{};
+    std::array<bool, 3> timeOn{};
+    std::array<double, 3> levelPos{};
+    std::array<bool, 3> levelOn{};
+    GraphArgs a;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    Drawing()
+    {
+        a.SampleTable = SampleTableRef{table.data(), 3073, 3072};
+        a.TraceColours = colours.data();
+        a.TraceOn = on.data();
+        a.TraceInverted = inverted.data();
+        a.TraceOffsets = offsets.data();
+        a.TimeCursorPos = timePos.data();
+        a.TimeCursorOn = timeOn.data();
+        a.LevelCursorPos = levelPos.data();
+        a.LevelCursorOn = levelOn.data();
+        a.IndexLast = 2999;
+        a.SamplePeriod = 1e-6;
+    }
+    float &at(int t, int i) { return table[size_t(t * 3073 + i)]; }
+    void draw(PictureCanvas &c) { DrawGraph(c, a, xMin, xMax, yMin, yMax); }
+};
+
+QRgb Rgb(int32_t colour)
+{
+    return Platform::ToQColor(uint32_t(colour)).rgb();
+}
+
+int CountInColumn(const QImage &img, int x, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+class TestPlotCanvas : public QObject {
+    Q_OBJECT
+    QTemporaryDir config;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        Korvane_Global::ResetState();
+    }
+
+    void flatTraceOnItsRow_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<bool>("inverted");
+        QTest::newRow("zero") << 0.0f << false;
+        QTest::newRow("half way up") << 63.0f << false;
+        QTest::newRow("half way up, inverted") << 63.0f << true;
+        QTest::newRow("bottom") << -120.0f << false;
+    }
+    void flatTraceOnItsRow()
+    {
+        QFETCH(float, value);
+        QFETCH(bool, inverted);
+        PlotCanvas canvas;
+        canvas.resize(345, 227);
+        Drawing d;
+        d.on[1] = true;
+        d.inverted[1] = inverted;
+        for (int i = 0; i < 3000; ++i)
+            d.at(1, i) = value;
+        d.draw(canvas);
+        const QImage &img = canvas.Image();
+        QCOMPARE(img.size(), QSize(345, 227));
+        const double dy = 252.0 / 227;
+        const double row = inverted ? (value - (d.yMin - dy)) * 227 / (d.yMax - d.yMin + dy)
+                                    : (d.yMax - value) * 227 / (d.yMax - d.yMin + dy);
+        const QRgb yellow = Rgb(0x00FFFF);
+        int hits = 0;
+        for (int x = 5; x < 335; ++x) {
+            bool near = false;
+            for (int y = std::max(0, int(row) - 2); y <= std::min(226, int(row) + 2); ++y)
+                near |= (img.pixel(x, y) & 0xFFFFFF) == (yellow & 0xFFFFFF);
+            hits += near;
+        }
+        QCOMPARE(hits, 330);                          // a line across the whole canvas
+        QCOMPARE(img.pixel(5, 5) & 0xFFFFFF, 0u);     // cleared to black between the grid lines
+    }
+
+    // A math trace can reach ~1e9 counts: each swing is drawn as a line through the
+    // whole height, not lost or wrapped around by fixed-point overflow.
+    void farValuesAreClipped()
+    {
+        PlotCanvas canvas;
+        canvas.resize(345, 227);
+        Drawing d;
+        d.on[5] = true;
+        d.a.HorizZoom = 20;
+        d.a.HorizPan = 0.5;
+        for (int i = 0; i < 3000; ++i)
+            d.at(5, i) = (i % 2) ? 1e9f : -1e9f;
+        d.draw(canvas);
+        const QImage &img = canvas.Image();
+        const QRgb red = Rgb(0x4040C0);
+        int fullColumns = 0;
+        for (int x = 0; x < img.width(); ++x)
+            fullColumns += CountInColumn(img, x, red) == img.height();
+        QVERIFY(fullColumns > 100);
+        // and a single line far out of every range
+        canvas.SetScale(0, 0, 100, 100);
+        canvas.SetForeColor(0xFFFFFF);
+        canvas.Line(-1e15, 50, 1e15, 50);
+        canvas.Line(50.2, -1e300, 50.2, 1e300);
+        canvas.Line(0, std::nan(""), 10, 10);
+        const QImage &after = canvas.Image();
+        QCOMPARE(CountInColumn(after, int(50.2 * 345 / 100), qRgb(255, 255, 255)), after.height());
+    }
+
+    void emptyCanvasDrawsNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("no width") << QSize(0, 200);
+        QTest::newRow("no height") << QSize(300, 0);
+    }
+    void emptyCanvasDrawsNothing()
+    {
+        QFETCH(QSize, size);
+        PlotCanvas canvas;
+        canvas.resize(300, 200);
+        Drawing d;
+        d.on[1] = true;
+        d.timeOn = {true, true, true};
+        d.a.TriggerLevel = 20;
+        d.a.TriggerMarkOn = 1;
+        d.draw(canvas);
+        canvas.resize(size);
+        d.xMin = -5;
+        d.draw(canvas);
+        QCOMPARE(d.xMin, -5.0);     // no view: nothing was worked out
+    }
+
+    void clickReportsViewUnits_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("counts");
+        QTest::newRow("top") << 0 << 126.0;
+        QTest::newRow("middle") << 114 << 126.0 - 114 * (252 + 252.0 / 228) / 228;
+    }
+    void clickReportsViewUnits()
+    {
+        QFETCH(int, row);
+        QFETCH(double, counts);
+        PlotCanvas canvas;
+        canvas.resize(300, 228);
+        Drawing d;
+        d.draw(canvas);
+        QSignalSpy spy(&canvas, &PlotCanvas::MouseDown);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(150, row));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 1);
+        QVERIFY(std::fabs(spy.at(0).at(3).toFloat() - counts) < 1e-3);
+    }
+
+    // Labels and the trigger line attached to a canvas follow the renderer.
+    void elementsFollowTheRenderer()
+    {
+        PlotCanvas canvas;
+        canvas.resize(300, 252);
+        QLabel label(&canvas);
+        label.setText(QStringLiteral("?"));
+        label.resize(10, 12);
+        canvas.AttachGroundLabel(1, &label);
+        QWidget line(&canvas);
+        line.hide();
+        canvas.AttachTriggerLine(&line);
+        Drawing d;
+        d.on[1] = true;
+        d.offsets[1] = 50;                   // ground at 63 counts
+        d.a.TriggerLevel = -50;
+        d.draw(canvas);
+        QCOMPARE(label.text(), QStringLiteral("A"));
+        QVERIFY(!label.isHidden());
+        QCOMPARE(label.x(), 0);
+        QVERIFY(std::abs(label.y() - (126 - 63) * 252.0 / 253) <= 1);
+        QVERIFY(std::abs(line.y() - (126 + 63) * 252.0 / 253) <= 1);
+        QVERIFY(line.isHidden());             // the renderer never shows or hides it
+        QVERIFY(line.width() >= 298);
+    }
+};
+
+QTEST_MAIN(TestPlotCanvas)
+#include "test_plot_canvas.moc"

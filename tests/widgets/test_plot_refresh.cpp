@@ -1,0 +1,278 @@
+// The main window's redraw entry and its display controls: suppressed redraws,
+// normalise drawing once, pan tooltips, sample dots, the view marks on the cursor
+// bars, and the spectra with the spectrum window appearing and disappearing.
+#include "AcqRig.h"
+#include "PlotCanvas.h"
+#include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_TabForm.h"
+#include "platform/Platform.h"
+#include "toolkit/ButtonControl1.h"
+#include "toolkit/KnobControl1.h"
+#include "toolkit/SliderControl1.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QtTest>
+#include <cmath>
+
+using namespace Korvane_Global;
+
+namespace {
+
+// The recording driver with a spectrum: the transform's input is kept and the
+// buffer is replaced by a magnitude table.
+class SpectrumDriver : public AcqRecordingDriver {
+public:
+    std::vector<float> lastInput;
+    std::function<float(int b)> magnitude = [](int) { return -20.0f; };
+    int32_t FFT(float *data, int32_t points, double mode, int32_t window, int32_t *) override
+    {
+        log(QString("FFT(*,%1,%2,%3)").arg(points).arg(g(mode)).arg(window));
+        lastInput.assign(data, data + points);
+        for (int b = 0; b <= points / 2; ++b)
+            data[b] = magnitude(b);
+        return 0;
+    }
+};
+
+// The math tab's spectrum settings as the redraw finds them.
+struct MathTabStandIn {
+    Korvane_TabForm *tab = new Korvane_TabForm;
+    QRadioButton *dB = new QRadioButton(tab);
+    QRadioButton *linear = new QRadioButton(tab);
+    QComboBox *window = new QComboBox(tab);
+    MathTabStandIn()
+    {
+        dB->setObjectName(QStringLiteral("FFTPlotType0"));
+        linear->setObjectName(QStringLiteral("FFTPlotType1"));
+        window->setObjectName(QStringLiteral("FFTWindowCombo"));
+        for (int i = 0; i < 5; ++i)
+            window->addItem(QString::number(i));
+        dB->setChecked(true);
+        TabForms[15] = tab;
+    }
+    ~MathTabStandIn()
+    {
+        TabForms[15] = nullptr;
+        delete tab;
+    }
+};
+
+struct PlotRig : AcqRig {
+    SpectrumDriver spectrum;
+    MathTabStandIn math;
+    PlotRig() : AcqRig(0xF, 0x3)
+    {
+        Driver = &spectrum;
+        if (Korvane_FFTForm *f = Korvane_FFTForm::Existing())
+            f->hide();
+    }
+    ~PlotRig()
+    {
+        if (Korvane_FFTForm *f = Korvane_FFTForm::Existing())
+            f->hide();
+    }
+};
+
+} // namespace
+
+class TestPlotRefresh : public QObject {
+    Q_OBJECT
+private slots:
+    void suppressedRedrawDoesNothing()
+    {
+        PlotRig rig;
+        ChannelFFT[1] = true;
+        SuppressUpdates = true;
+        const int64_t before = rig.main->PlotCount;
+        ViewYMax = 1234;
+        rig.main->PlotNow();
+        QCOMPARE(rig.main->PlotCount, before);
+        QVERIFY(rig.spectrum.calls.isEmpty());      // no period asked, no spectrum computed
+        QCOMPARE(ViewYMax, 1234.0);
+        QVERIFY(!Korvane_FFTForm::Existing() || !Korvane_FFTForm::Existing()->isVisible());
+        SuppressUpdates = false;
+        rig.main->PlotNow();
+        QCOMPARE(rig.main->PlotCount, before + 1);
+        QCOMPARE(ViewXMin, 1.0);                     // the spectrum call's view is the last one
+        QCOMPARE(rig.spectrum.named("FFT").size(), 1);
+    }
+
+    void redrawReadsTheWindowState()
+    {
+        PlotRig rig;
+        auto *tab2 = qobject_cast<Korvane_Tab1 *>(TabForms[2]);
+        QVERIFY(tab2 && tab2->OffsetKnob);
+        tab2->OffsetKnob->setKnobMin(-127);
+        tab2->OffsetKnob->setKnobMax(127);
+        tab2->OffsetKnob->setKnobValue(127);
+        ChannelInvert[5] = ChannelInvert[6] = true;
+        rig.spectrum.calls.clear();
+        rig.main->PlotNow();
+        QCOMPARE(ChannelOffsetPct[2], 100.0f);
+        QVERIFY(!ChannelInvert[5] && !ChannelInvert[6]);
+        QCOMPARE(rig.spectrum.named("GetSamplePeriod").size(), 1);
+        // the main plot's view: the whole record, the full value range
+        QCOMPARE(ViewXMin, 0.0);
+    }
+
+    void normaliseDrawsOnce()
+    {
+        PlotRig rig;
+        rig.main->HorizZoomKnob->setKnobValue(7);
+        rig.main->VertZoomKnob->setKnobValue(3);
+        rig.main->HorizPanSlider->setSliderValue(0.8f);
+        rig.main->VertPanSlider->setSliderValue(0.1f);
+        const int64_t before = rig.main->PlotCount;
+        rig.main->NormaliseButton_Click();
+        QCOMPARE(rig.main->PlotCount, before + 1);
+        QCOMPARE(rig.main->HorizZoomKnob->KnobValue(), 1);
+        QCOMPARE(rig.main->VertZoomKnob->KnobValue(), 1);
+        QCOMPARE(rig.main->HorizPanSlider->SliderValue(), 0.0f);
+        QCOMPARE(rig.main->VertPanSlider->SliderValue(), 0.5f);
+        QVERIFY(!SuppressUpdates);
+    }
+
+    void panTooltips_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("horizontal quarter") << true << 0.25f << "Current horizontal pan: 25%";
+        QTest::newRow("horizontal end") << true << 1.0f << "Current horizontal pan: 100%";
+        QTest::newRow("vertical centre") << false << 0.5f << "Current vertical pan: 0%";
+        QTest::newRow("vertical 0.25") << false << 0.25f << "Current vertical pan: 25%";
+        QTest::newRow("vertical 0.75") << false << 0.75f << "Current vertical pan: -25%";
+        QTest::newRow("vertical bottom") << false << 1.0f << "Current vertical pan: -50%";
+    }
+    void panTooltips()
+    {
+        QFETCH(bool, horizontal);
+        QFETCH(float, value);
+        QFETCH(QString, tip);
+        PlotRig rig;
+        SliderControl1 *s = horizontal ? rig.main->HorizPanSlider : rig.main->VertPanSlider;
+        const int64_t before = rig.main->PlotCount;
+        s->setSliderValue(value);
+        if (horizontal)
+            rig.main->HorizPanSlider_Change();
+        else
+            rig.main->VertPanSlider_Change();
+        QCOMPARE(s->toolTip(), tip);
+        QVERIFY(rig.main->PlotCount > before);
+    }
+
+    void sampleDotsButton()
+    {
+        PlotRig rig;
+        SampleDots = false;
+        rig.main->SampleDotsButton_Click();
+        QVERIFY(SampleDots);
+        QCOMPARE(rig.main->SampleDotsButton->ButtonFillColor(), 0xFF00);
+        rig.main->SampleDotsButton_Click();
+        QVERIFY(!SampleDots);
+        QCOMPARE(rig.main->SampleDotsButton->ButtonFillColor(), 0x808080);
+    }
+
+    void worldLines_data()
+    {
+        QTest::addColumn<double>("xMin");
+        QTest::addColumn<double>("xMax");
+        QTest::addColumn<double>("yTop");
+        QTest::addColumn<double>("yBottom");
+        QTest::addColumn<double>("x0");   // fractions of the bar less 3 pixels
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<double>("y0");
+        QTest::addColumn<double>("y1");
+        QTest::newRow("whole record") << 0.0 << 2999.0 << 126.0 << -126.0 << 0.0 << 1.0 << 1.0 / 254 << 253.0 / 254;
+        QTest::newRow("zoomed middle") << 749.75 << 2249.25 << 63.0 << -63.0 << 0.25 << 0.75 << 64.0 / 254 << 190.0 / 254;
+        QTest::newRow("full +-127") << 0.0 << 2999.0 << 127.0 << -127.0 << 0.0 << 1.0 << 0.0 << 1.0;
+    }
+    void worldLines()
+    {
+        QFETCH(double, xMin);
+        QFETCH(double, xMax);
+        QFETCH(double, yTop);
+        QFETCH(double, yBottom);
+        QFETCH(double, x0);
+        QFETCH(double, x1);
+        QFETCH(double, y0);
+        QFETCH(double, y1);
+        PlotRig rig;
+        rig.main->PositionWorldLines(xMin, xMax, yTop, yBottom);
+        const double w = rig.main->VertCursorBar->width() - 3, h = rig.main->HorizCursorBar->height() - 3;
+        QVERIFY(std::abs(rig.main->VertWorldLine[0]->x() - x0 * w) <= 0.5);
+        QVERIFY(std::abs(rig.main->VertWorldLine[1]->x() - x1 * w) <= 0.5);
+        QVERIFY(std::abs(rig.main->HorizWorldLine[0]->y() - y0 * h) <= 0.5);
+        QVERIFY(std::abs(rig.main->HorizWorldLine[1]->y() - y1 * h) <= 0.5);
+    }
+
+    void spectrumWindowFollowsTheChannels()
+    {
+        PlotRig rig;
+        ChannelFFT[1] = false;
+        rig.main->PlotNow();
+        QVERIFY(!Korvane_FFTForm::Existing() || !Korvane_FFTForm::Existing()->isVisible());
+
+        ChannelFFT[1] = true;                      // channel 1 is on
+        rig.main->PlotNow();
+        QVERIFY(Korvane_FFTForm::Existing() && Korvane_FFTForm::Existing()->isVisible());
+        QCOMPARE(rig.spectrum.named("FFT"), QStringList{"FFT(*,2048,0.5,0)"});
+
+        ChannelFFT[3] = true;                      // channel 3 is off: no spectrum for it
+        rig.spectrum.calls.clear();
+        rig.main->PlotNow();
+        QCOMPARE(rig.spectrum.named("FFT").size(), 1);
+
+        ChannelOn[1] = false;                      // the last spectrum goes: the window hides
+        rig.spectrum.calls.clear();
+        rig.main->PlotNow();
+        QVERIFY(rig.spectrum.named("FFT").isEmpty());
+        QVERIFY(!Korvane_FFTForm::Existing()->isVisible());
+    }
+
+    void spectrumValues_data()
+    {
+        QTest::addColumn<bool>("dB");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<float>("magnitude");
+        QTest::addColumn<float>("shown");
+        QTest::newRow("dB: -80 below the floor") << true << 0 << -80.0f << float(double(-54.01f) + 24);
+        QTest::newRow("dB: just below the floor") << true << 2 << -54.001f << float(double(-54.01f) + 24);
+        QTest::newRow("dB: at the floor") << true << 4 << -54.0f << -30.0f;
+        QTest::newRow("dB: top of the range") << true << 1 << 6.0f << 30.0f;
+        QTest::newRow("linear: zero at the bottom") << false << 3 << 0.0f << -30.0f;
+        QTest::newRow("linear: 0.5 at the top") << false << 0 << 0.5f << 30.0f;
+    }
+    void spectrumValues()
+    {
+        QFETCH(bool, dB);
+        QFETCH(int, window);
+        QFETCH(float, magnitude);
+        QFETCH(float, shown);
+        PlotRig rig;
+        rig.math.dB->setChecked(dB);
+        rig.math.linear->setChecked(!dB);
+        rig.math.window->setCurrentIndex(window);
+        rig.spectrum.magnitude = [magnitude](int) { return magnitude; };
+        for (int i = 0; i <= WaveDataLast; ++i)
+            WaveData[2][i] = float(i % 255 - 127);
+        ChannelFFT[2] = true;
+        rig.main->PlotNow();
+        QCOMPARE(rig.spectrum.named("FFT"),
+                 QStringList{QString("FFT(*,2048,%1,%2)").arg(dB ? "0.5" : "0").arg(window)});
+        QCOMPARE(int(rig.spectrum.lastInput.size()), 2048);
+        for (int i : {0, 1, 127, 2047})
+            QCOMPARE(rig.spectrum.lastInput[size_t(i)], WaveData[2][i] / 255.0f);
+        for (int b : {0, 1, 512, 1024})
+            QCOMPARE(FFTData[2][b], shown);
+        QCOMPARE(ViewXMin, 1.0);
+        QVERIFY(std::fabs(ViewXMax - 1024.0) < 1e-9);
+        QCOMPARE(ViewYMax, 30.0);
+        QCOMPARE(ViewYMin, -30.0);
+        ChannelFFT[2] = false;
+    }
+};
+
+QTEST_MAIN(TestPlotRefresh)
+#include "test_plot_refresh.moc"
