@@ -29,7 +29,10 @@ QString ProgramFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    // Before the application object exists: the folder of the running executable,
+    // never the working folder.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
 }
 
 // ---------------------------------------------------------------- automation
