@@ -46,6 +46,16 @@ QString ShownText(KnobControl1 *knob)
     return label ? label->text() : QString();
 }
 
+// The calls that change a module: the redraws' queries (sample period, spectra) left out.
+QStringList ModuleCalls(const FakeScopeDriver &fake)
+{
+    QStringList out;
+    for (const QString &c : fake.calls)
+        if (!c.startsWith(QLatin1String("Get")) && !c.startsWith(QLatin1String("FFT(")))
+            out << c;
+    return out;
+}
+
 void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
 
 } // namespace
@@ -241,7 +251,7 @@ private slots:
              }},
         };
         actions[action]();
-        QCOMPARE(fake.calls, calls);
+        QCOMPARE(ModuleCalls(fake), calls);
     }
 
     void switches_data()
@@ -384,7 +394,7 @@ private slots:
     {
         ChannelInUse[3] = false;
         tab(2)->IDButton_Click();
-        QCOMPARE(fake.calls, (QStringList{"SetLEDMode(1,3)", "SetLEDMode(2,3)", "SetLEDMode(4,3)", "SetLEDMode(2,2)"}));
+        QCOMPARE(ModuleCalls(fake), (QStringList{"SetLEDMode(1,3)", "SetLEDMode(2,3)", "SetLEDMode(4,3)", "SetLEDMode(2,2)"}));
         QVERIFY(IDActive);
         QCOMPARE(IDChannel, 2);
         QCOMPARE(tab(2)->IDButton->ButtonFillColor(), Red);
@@ -393,7 +403,7 @@ private slots:
         // Another channel's button ends identify for every module and starts none.
         fake.clearCalls();
         tab(4)->IDButton_Click();
-        QCOMPARE(fake.calls, (QStringList{"SetLEDMode(1,1)", "SetLEDMode(2,1)", "SetLEDMode(4,1)"}));
+        QCOMPARE(ModuleCalls(fake), (QStringList{"SetLEDMode(1,1)", "SetLEDMode(2,1)", "SetLEDMode(4,1)"}));
         QVERIFY(!IDActive);
         QVERIFY(!MainForm->IDTimer->isActive());
         QCOMPARE(tab(4)->IDButton->ButtonFillColor(), Grey);
@@ -404,7 +414,7 @@ private slots:
         fake.clearCalls();
         tab(2)->IDButton_Click();
         QVERIFY(IDActive);
-        QCOMPARE(fake.calls.last(), QStringLiteral("SetLEDMode(2,2)"));
+        QCOMPARE(ModuleCalls(fake).last(), QStringLiteral("SetLEDMode(2,2)"));
     }
 
     void grip_data()
