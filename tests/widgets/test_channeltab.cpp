@@ -34,10 +34,14 @@ class RecordingTab : public Korvane_Tab1 {
 public:
     using Korvane_Tab1::Korvane_Tab1;
     RecordingCanvas canvas{400, 300};
-    using Korvane_Tab1::Image1_MouseDown;
+    int64_t printedAfterRedraw = -1;   // the main plot's redraw count at the last warning
 
 protected:
-    PictureCanvas *ZoomWarningCanvas() override { return &canvas; }
+    PictureCanvas *ZoomWarningCanvas() override
+    {
+        printedAfterRedraw = MainForm->PlotCount;
+        return &canvas;
+    }
 };
 
 QString ShownText(KnobControl1 *knob)
@@ -308,19 +312,31 @@ private slots:
     void rescaleWhileStopped_data()
     {
         QTest::addColumn<bool>("running");
-        QTest::addColumn<int>("volts");      // volts knob position before the offset change (x10 probe)
+        QTest::addColumn<int>("volts");      // volts knob position before the change (x10 probe)
+        QTest::addColumn<QString>("knob");   // the knob turned
+        QTest::addColumn<int>("value");      // to this value
         QTest::addColumn<QString>("rescale");
         QTest::addColumn<bool>("warning");
         // The stop froze the record at 3 V/div, offset 0.
-        QTest::newRow("running") << true << 0 << QString() << false;
-        QTest::newRow("stopped, zoomed in") << false << 0 << "ReScaleSampleData(*,*,3000,0,50.3937,3,0.3)" << true;
-        QTest::newRow("stopped, same range") << false << 1 << "ReScaleSampleData(*,*,3000,0,50.3937,3,3)" << false;
-        QTest::newRow("stopped, zoomed out") << false << 2 << "ReScaleSampleData(*,*,3000,0,50.3937,3,30)" << false;
+        QTest::newRow("running") << true << 0 << "offset" << 64 << QString() << false;
+        QTest::newRow("stopped, offset, zoomed in")
+            << false << 0 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,0.3)" << true;
+        QTest::newRow("stopped, offset, same range")
+            << false << 1 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,3)" << false;
+        QTest::newRow("stopped, offset, zoomed out")
+            << false << 2 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,30)" << false;
+        QTest::newRow("running, volts") << true << 1 << "volts" << 0 << QString() << false;
+        QTest::newRow("stopped, volts, zoomed in")
+            << false << 1 << "volts" << 0 << "ReScaleSampleData(*,*,3000,0,0,3,0.3)" << true;
+        QTest::newRow("stopped, volts, zoomed out")
+            << false << 1 << "volts" << 2 << "ReScaleSampleData(*,*,3000,0,0,3,30)" << false;
     }
     void rescaleWhileStopped()
     {
         QFETCH(bool, running);
         QFETCH(int, volts);
+        QFETCH(QString, knob);
+        QFETCH(int, value);
         QFETCH(QString, rescale);
         QFETCH(bool, warning);
         RecordingTab *t = tab(1);
@@ -341,13 +357,15 @@ private slots:
         Running = running;
         fake.clearCalls();
         t->canvas.records.clear();
+        t->printedAfterRedraw = -1;
 
-        t->OffsetKnob->setKnobValue(64);
+        (knob == QLatin1String("offset") ? t->OffsetKnob : t->VoltsKnob)->setKnobValue(value);
 
         QCOMPARE(fake.callsOf("ReScaleSampleData").value(0), rescale);
         if (!running) {
+            const float shift = knob == QLatin1String("offset") ? float(64 / 1.27) : 0.0f;
             for (int i : {0, 1, 49, 3000, 3072})
-                QCOMPARE(WaveData[1][i], float(i % 50) + float(64 / 1.27));
+                QCOMPARE(WaveData[1][i], float(i % 50) + shift);
         }
         const auto prints = t->canvas.Of(RecordingCanvas::Op::Print);
         if (warning) {
@@ -356,6 +374,9 @@ private slots:
                      QStringLiteral("WARNING: CH1 VOLTAGE AXIS RESOLUTION ZOOM (plot will look noisey) !"));
             QCOMPARE(prints.back().px1, 0.0);
             QCOMPARE(prints.back().py1, 0.0);
+            // No redraw came after it: the warning is on the picture left on show.
+            QVERIFY(MainForm->PlotCount > 0);
+            QCOMPARE(t->printedAfterRedraw, MainForm->PlotCount);
         } else {
             QVERIFY(prints.empty());
         }
