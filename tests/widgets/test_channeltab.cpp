@@ -637,6 +637,28 @@ private slots:
                     .startsWith(config->path() + "/"));
     }
 
+    void calibrationValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<float>("null");
+        QTest::newRow("plain") << "1.25" << 1.25f;
+        QTest::newRow("decimal comma") << "-0,5" << -0.5f;
+        QTest::newRow("exponent") << "3E-05" << 3e-5f;
+        QTest::newRow("not a number") << "abc" << 0.0f;
+        QTest::newRow("beyond single precision") << "1e50" << 0.0f;
+        QTest::newRow("infinite") << "inf" << 0.0f;
+    }
+    void calibrationValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(float, null);
+        Platform::SaveSetting(Korvane_Tab1::CalDataAppName("KX1"), "OffsetNull", "Range2", stored);
+        NullOffset[1][2] = 99.0f;
+        tab(1)->RestoreTabSettings();
+        QCOMPARE(NullOffset[1][2], null);
+        QCOMPARE(NullOffset[1][0], 0.0f);
+    }
+
     void unusedChannelSavesNothing()
     {
         ChannelInUse[4] = false;
