@@ -102,6 +102,7 @@ private slots:
     void triggerPlacesRecord_data();
     void triggerPlacesRecord();
     void stackSharesTheTrigger();
+    void stackMasterAnswersForTheStack();
     void freeRunWaitAndEnd();
     void rollProgress();
     void risShotsBuildTheSignal();
@@ -454,6 +455,30 @@ void TestSimDriver::stackSharesTheTrigger()
     for (int i = 0; i + 100 <= kDepth; ++i)
         worst = std::max(worst, int(std::fabs(d[size_t(i)] - a[size_t(i + 100)])));
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+void TestSimDriver::stackMasterAnswersForTheStack()
+{
+    // With the master's own trace off only the trigger channel is started; the master's
+    // state still follows the stack's capture. A hung slave holds the whole stack.
+    for (const char *config : {"modules=2", "modules=2;stuck=2"}) {
+        const bool stuck = QByteArray(config).contains("stuck");
+        OpenStack(config);
+        KorvaneX7Drvr_InitScope(1, -1);
+        KorvaneX7Drvr_InitScope(2, 0);
+        KorvaneX7Drvr_SetTrigMaster(2, -1);
+        SetTimebase(1, 10, 10, 0); // 1 ms a record
+        KorvaneX7Drvr_SetNormTrig(2, 0);
+        KorvaneX7Drvr_AcquisitionStart(2);
+        QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+        if (stuck) {
+            QVERIFY(StaysBusy(1, 30));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+            QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
+            QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
+        }
+    }
 }
 
 void TestSimDriver::freeRunWaitAndEnd()
