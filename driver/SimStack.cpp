@@ -219,7 +219,7 @@ void Stack::Scan(Run &run, int64_t upTo)
     const int64_t kmin = run.k0 + run.trigIdx;
     const double slopePerTick = MaxSlope(ch) * run.period;
     int64_t k = run.scanPos;
-    int budget = 1 << 18; // bounds one call; a search that falls behind continues at the next
+    int budget = 1 << 16; // bounds one call (well under a millisecond); a search that falls behind continues at the next
     while (k <= upTo && budget-- > 0) {
         const double y = AnalogCounts(ch, double(k) * run.period);
         const int q = Quantise(y);
