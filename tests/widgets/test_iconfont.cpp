@@ -150,9 +150,8 @@ private slots:
             for (int i = 0; i < chars.size(); ++i)
                 p.drawText(40 + i * 34, y + 24, QString(chars[i]));
         }
-        // A cursor text in the plot's font: character 26 comes from the icon font
-        // when it follows the plot font's substitutes.
-        QFont::insertSubstitution(QStringLiteral("Arial"), Family);
+        // A cursor text in the plot's font: once the icon font is loaded, character 26,
+        // which the plot's font lacks, is drawn from it.
         QFont plot = Platform::MakeFont(QStringLiteral("Arial"), 9.75, true);
         p.setFont(plot);
         p.setPen(Qt::white);
