@@ -61,19 +61,13 @@ inline Channel MakeChannel(const SignalSpec &sig, const FrontEnd &fe, uint64_t n
         s = SignalSpec{Kind::Square, kCalFreq, kCalHigh / 2, kCalHigh / 2};
     if (fe.ground)
         s = SignalSpec{Kind::Dc, 0, 0, 0};
-    double dc = s.dc;
-    if (!fe.dc && !fe.ground)
-        dc = 0.0; // AC coupling removes the mean, which is the dc part of every wave here
+    if (s.kind != Kind::Noise && s.kind != Kind::Dc && s.freq <= 0) // a 0 Hz wave keeps its starting value
+        s = SignalSpec{Kind::Dc, 0, 0, s.dc + (s.kind == Kind::Square ? s.amp : 0.0)};
+    // AC coupling removes the mean, which is the dc part of every wave here.
+    const double dc = fe.dc ? s.dc : 0.0;
     c.kind = s.kind;
     c.freq = s.freq;
     c.amp = s.kind == Kind::Dc ? 0.0 : gain * s.amp;
-    if (s.freq <= 0 && s.kind != Kind::Noise && s.kind != Kind::Dc) {
-        // A periodic wave at 0 Hz stays at the value it starts with.
-        if (s.kind == Kind::Square)
-            dc += s.amp;
-        c.kind = Kind::Dc;
-        c.amp = 0;
-    }
     c.mid = bias + gain * dc;
     return c;
 }

@@ -219,7 +219,7 @@ void Stack::Scan(Run &run, int64_t upTo)
     const int64_t kmin = run.k0 + run.trigIdx;
     const double slopePerTick = MaxSlope(ch) * run.period;
     int64_t k = run.scanPos;
-    int budget = 1 << 18; // bounds one call; a search that falls behind continues at the next
+    int budget = 1 << 16; // bounds one call (well under a millisecond); a search that falls behind continues at the next
     while (k <= upTo && budget-- > 0) {
         const double y = AnalogCounts(ch, double(k) * run.period);
         const int q = Quantise(y);
@@ -397,8 +397,10 @@ int32_t Stack::SamplesSinceTrigger(int iface)
     return int32_t(std::clamp<int64_t>(n, 0, r->depth));
 }
 
+// Wider vectors where the processor has them; the arithmetic (no fused multiply-adds)
+// gives the same results either way.
 template <Kind K>
-static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
+__attribute__((target_clones("avx2", "default"))) static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
 {
     Channel c = ch;
     c.kind = K;
