@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "log/DebugLog.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,11 +17,14 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace Platform {
 
@@ -91,10 +96,72 @@ static QString SettingsKey(const QString &section, const QString &key)
     return k.isEmpty() ? s : s + QLatin1Char('/') + k;
 }
 
+// One open store per settings file for the whole run. Writes go to the store at
+// once (later reads see them) and reach the disk together at the next turn of the
+// event loop: writing the file through on every key costs a disk flush each, and a
+// close that saves a hundred keys would stall for a second. FlushSettings, the
+// application's quit and the end of the process write whatever is pending.
+namespace {
+struct SettingsStores {
+    std::map<QString, std::unique_ptr<QSettings>> open;
+    bool flushQueued = false;
+    bool quitHooked = false;
+    ~SettingsStores()
+    {
+        for (auto &entry : open)
+            entry.second->sync();
+    }
+};
+
+SettingsStores &Stores()
+{
+    static SettingsStores stores;
+    return stores;
+}
+
+QSettings &Store(const QString &appName)
+{
+    const QString path = SettingsFilePath(appName);
+    auto &open = Stores().open;
+    auto it = open.find(path);
+    if (it == open.end())
+        it = open.emplace(path, std::make_unique<QSettings>(path, QSettings::IniFormat)).first;
+    return *it->second;
+}
+
+void ScheduleFlush()
+{
+    SettingsStores &stores = Stores();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        FlushSettings();
+        return;
+    }
+    if (!stores.quitHooked) {
+        stores.quitHooked = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+    }
+    if (stores.flushQueued)
+        return;
+    stores.flushQueued = true;
+    QTimer::singleShot(0, app, [] { FlushSettings(); });
+}
+} // namespace
+
+void FlushSettings()
+{
+    SettingsStores &stores = Stores();
+    stores.flushQueued = false;
+    for (auto &[path, store] : stores.open) {
+        store->sync();
+        if (store->status() != QSettings::NoError)
+            Korvane_Global::Log.PrintLog(QStringLiteral("Settings could not be written to %1").arg(path));
+    }
+}
+
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    const QVariant v = s.value(SettingsKey(section, key));
+    const QVariant v = Store(appName).value(SettingsKey(section, key));
     if (!v.isValid())
         return defaultValue;
     // A value edited by hand as 0,5 (without the quotes the store writes) comes back
@@ -106,16 +173,14 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    s.setValue(SettingsKey(section, key), value);
-    s.sync();
+    Store(appName).setValue(SettingsKey(section, key), value);
+    ScheduleFlush();
 }
 
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    s.remove(SettingsKey(section, key));
-    s.sync();
+    Store(appName).remove(SettingsKey(section, key));
+    ScheduleFlush();
 }
 
 // ---------------------------------------------------------------- message boxes
