@@ -21,6 +21,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -544,8 +546,16 @@ QString OSProductName() { return QSysInfo::prettyProductName(); }
 
 void SelectWindowSystem()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    // Window shapes, positions and stacking need X11, also inside a Wayland session.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // Without an X server the toolkit would abort the process; say why instead.
+        std::fprintf(stderr, "KorvaneX7 needs an X11 display, and DISPLAY is not set.\n"
+                             "Start it in a desktop session, or without one under xvfb-run.\n");
+        std::exit(1);
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 void Sleep(int ms)
