@@ -102,6 +102,7 @@ private slots:
     void triggerPlacesRecord_data();
     void triggerPlacesRecord();
     void stackSharesTheTrigger();
+    void stackMasterAnswersForTheStack();
     void freeRunWaitAndEnd();
     void rollProgress();
     void risShotsBuildTheSignal();
@@ -456,6 +457,30 @@ void TestSimDriver::stackSharesTheTrigger()
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
 }
 
+void TestSimDriver::stackMasterAnswersForTheStack()
+{
+    // With the master's own trace off only the trigger channel is started; the master's
+    // state still follows the stack's capture. A hung slave holds the whole stack.
+    for (const char *config : {"modules=2", "modules=2;stuck=2"}) {
+        const bool stuck = QByteArray(config).contains("stuck");
+        OpenStack(config);
+        KorvaneX7Drvr_InitScope(1, -1);
+        KorvaneX7Drvr_InitScope(2, 0);
+        KorvaneX7Drvr_SetTrigMaster(2, -1);
+        SetTimebase(1, 10, 10, 0); // 1 ms a record
+        KorvaneX7Drvr_SetNormTrig(2, 0);
+        KorvaneX7Drvr_AcquisitionStart(2);
+        QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+        if (stuck) {
+            QVERIFY(StaysBusy(1, 30));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+            QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
+            QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
+        }
+    }
+}
+
 void TestSimDriver::freeRunWaitAndEnd()
 {
     OpenStack("modules=1;signal1=sine,10000,0.5,0");
@@ -624,6 +649,9 @@ void TestSimDriver::demoSignals()
     KorvaneX7Drvr_GetBufferRIS(1, shot.data(), 150, &pos, &tag, &skip);
     QVERIFY(pos >= 0 && pos < 20);
     QCOMPARE(skip, 0);
+    // Without modules the timebase still holds, so the periods read back match the rows.
+    SetTimebase(2, 10, 40, 0);
+    QVERIFY(std::fabs(KorvaneX7Drvr_GetSamplePeriod(-1, 0) / (40 / 30e6) - 1) < 1e-6);
 }
 
 void TestSimDriver::spectrumPeak_data()
@@ -787,7 +815,7 @@ void TestSimDriver::configErrors()
     KorvaneX7Drvr_SetDetectLine(1, 0, 1);
     QVERIFY(KorvaneX7Drvr_GetDetectLine(1) != 0);
     for (int ch = 1; ch <= 2; ++ch) {
-        KorvaneX7Drvr_SetUpFrontEnd(ch, 1, -1, 0, 0);
+        KorvaneX7Drvr_SetUpFrontEnd(ch, ch == 1 ? 0 : 1, -1, 0, 0);
         SetTimebase(ch, 10, 100, 0);
         KorvaneX7Drvr_SetNormTrig(ch, 0);
         KorvaneX7Drvr_AcquisitionStart(ch);
@@ -795,7 +823,7 @@ void TestSimDriver::configErrors()
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0 && KorvaneX7Drvr_GetAcquistionState(2) == 0,
                              5000);
     const std::vector<float> a = ReadBlock(1), b = ReadBlock(2);
-    QVERIFY(*std::max_element(a.begin(), a.end()) > 30); // the default 1 V sine
+    QVERIFY(*std::max_element(a.begin(), a.end()) > 60); // the default 0.2 V sine at 0.03 V/div
     QCOMPARE(*std::min_element(b.begin(), b.end()), 8.0f);
     QCOMPARE(*std::max_element(b.begin(), b.end()), 8.0f);
 }
