@@ -112,6 +112,9 @@ void ButtonControl1::paintEvent(QPaintEvent *)
 {
     if (!m_visible)
         return;
+    // A button resized while hidden has had no resize notification yet.
+    m_centreX = width() / 2 - 1;
+    m_centreY = height() / 2 - 1;
     QPainter p(this);
     DrawButton(p);
 }

@@ -482,17 +482,34 @@ void KnobControl1::paintEvent(QPaintEvent *)
         p.setRenderHint(QPainter::Antialiasing, false);
         const QRect r = m_scrollRect;
         const int a = std::min(r.height(), r.width() / 3);
-        p.fillRect(r, Colour(int(0x80000014)));
-        p.setPen(Colour(int(0x80000010)));
-        p.setBrush(Colour(int(0x8000000F)));
-        p.drawRect(QRect(r.left(), r.top(), a - 1, r.height() - 1));
-        p.drawRect(QRect(r.right() - a + 1, r.top(), a - 1, r.height() - 1));
+        const QColor face = Colour(int(0x8000000F)), light = Colour(int(0x80000014)), shadow = Colour(int(0x80000010));
+        p.fillRect(r, light.darker(110));
+        auto button = [&](const QRect &b) {
+            p.fillRect(b, face);
+            p.setPen(light);
+            p.drawLine(b.topLeft(), b.topRight());
+            p.drawLine(b.topLeft(), b.bottomLeft());
+            p.setPen(shadow);
+            p.drawLine(b.bottomLeft(), b.bottomRight());
+            p.drawLine(b.topRight(), b.bottomRight());
+        };
+        const QRect leftArrow(r.left(), r.top(), a, r.height()), rightArrow(r.right() - a + 1, r.top(), a, r.height());
+        button(leftArrow);
+        button(rightArrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Colour(int(0x80000012)));
+        const double h = r.height() / 4.0;
+        const QPointF lc = QRectF(leftArrow).center(), rc = QRectF(rightArrow).center();
+        p.drawPolygon(QPolygonF{QPointF(lc.x() - h / 2, lc.y()), QPointF(lc.x() + h / 2, lc.y() - h), QPointF(lc.x() + h / 2, lc.y() + h)});
+        p.drawPolygon(QPolygonF{QPointF(rc.x() + h / 2, rc.y()), QPointF(rc.x() - h / 2, rc.y() - h), QPointF(rc.x() - h / 2, rc.y() + h)});
+        p.setRenderHint(QPainter::Antialiasing, false);
         const int span = m_scrollMax - m_scrollMin;
         const int track = r.width() - 3 * a;
         if (track >= 0) {
             const double frac = span != 0 ? double(m_position - m_scrollMin) / span : 0.0;
             const int tx = r.left() + a + int(std::lround(frac * track));
-            p.drawRect(QRect(tx, r.top(), a - 1, r.height() - 1));
+            button(QRect(tx, r.top(), a, r.height()));
         }
         p.setRenderHint(QPainter::Antialiasing);
     }
@@ -503,14 +520,17 @@ void KnobControl1::paintEvent(QPaintEvent *)
     const int n = MarkerCount();
     if (n > 1) {
         const double s = Sweep();
+        p.setRenderHint(QPainter::Antialiasing, false);
         for (int i = 1; i <= n; ++i) {
             const double a = (m_startAngle + (i - 1) * s / (n - 1)) * Pi / 180.0;
             const bool band = m_band1Start >= 1 && m_band1Stop >= 1 && i >= m_band1Start && i <= m_band1Stop;
             p.setPen(QPen(Colour(band ? m_band1Color : m_markerColor), 1));
-            p.drawLine(QPointF(c.x() - (R + 2) * std::cos(a), c.y() - (R + 2) * std::sin(a)),
-                       QPointF(c.x() - (R - 2) * std::cos(a), c.y() - (R - 2) * std::sin(a)));
+            // On whole pixels, so that ticks at the same angle look alike wherever they are.
+            p.drawLine(QPoint(int(std::lround(c.x() - (R + 2) * std::cos(a))), int(std::lround(c.y() - (R + 2) * std::sin(a)))),
+                       QPoint(int(std::lround(c.x() - (R - 2) * std::cos(a))), int(std::lround(c.y() - (R - 2) * std::sin(a)))));
         }
     }
+    p.setRenderHint(QPainter::Antialiasing);
     // Bevel arcs: a groove just inside the disk's edge.
     auto arc = [&](double radius, QColor col, int fromDeg, int spanDeg) {
         if (radius <= 0)

@@ -122,6 +122,7 @@ public:
     double PointerAngle() const { return m_pointerAngle; }  // knob convention: 0 left, 90 up
     int Position() const { return m_position; }
     bool Dragging() const { return m_dragging; }
+    bool DrawingScheduled() const { return m_timer1.isActive(); }
     double Sweep() const;
     // Fraction of the sweep under the point (x, y); updates the drag direction and pins
     // like a mouse sample does.

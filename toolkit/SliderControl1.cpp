@@ -81,6 +81,16 @@ void SliderControl1::Refresh() { PaintRequest(); }
 
 void SliderControl1::Layout()
 {
+    UpdateGeometry();
+    if (m_visible) {
+        PaintRequest();
+        emit Change();
+    }
+}
+
+void SliderControl1::UpdateGeometry()
+{
+    m_layoutSize = size();
     const double W = width(), H = height();
     m_centreX = int(std::lround(W)) / 2 - 1;
     m_centreY = int(std::lround(H)) / 2 - 1;
@@ -93,10 +103,6 @@ void SliderControl1::Layout()
         m_thumbDiameter = W;
         m_trackStart = std::nearbyint(m_thumbDiameter / 2);
         m_trackEnd = std::nearbyint(H - m_trackStart);
-    }
-    if (m_visible) {
-        PaintRequest();
-        emit Change();
     }
 }
 
@@ -140,6 +146,8 @@ void SliderControl1::paintEvent(QPaintEvent *)
 {
     if (!m_visible)
         return;
+    if (m_layoutSize != size())
+        UpdateGeometry();
     QPainter p(this);
     const double W = width(), H = height();
 
@@ -220,6 +228,9 @@ void SliderControl1::mousePressEvent(QMouseEvent *e)
     e->accept();
     if (m_drag)
         return;
+    // A control resized while hidden has had no resize notification yet.
+    if (m_layoutSize != size())
+        UpdateGeometry();
     m_timeout.start();
     MouseMove(e->buttons(), e->position().x(), e->position().y());
 }

@@ -58,6 +58,7 @@ protected:
 
 private:
     void Layout();
+    void UpdateGeometry();   // geometry only, no events
     void PaintRequest();
     void Timer1_Timer();
     void Timeout_Timer();
@@ -69,6 +70,7 @@ private:
     int m_fillColor = int(0x8000000F);
     bool m_visible = true;
     bool m_horizontal = true;
+    QSize m_layoutSize;
     double m_centreX = 0, m_centreY = 0;
     double m_trackStart = 0, m_trackEnd = 0;
     double m_thumbDiameter = 0;

@@ -28,12 +28,14 @@ void UserControl2::setMousePointer(int v)
 void UserControl2::setPicture(const QPixmap &p)
 {
     m_picture = p;
+    m_picturePath.clear();
     update();
 }
 
 void UserControl2::setMouseIcon(const QPixmap &p)
 {
     m_mouseIcon = p;
+    m_mouseIconPath.clear();
     ApplyCursor();
 }
 
@@ -65,10 +67,12 @@ void UserControl2::ApplyCursor()
 void UserControl2::ReadProperties(const PropertyBag &bag)
 {
     m_autoRedraw = bag.ReadBool(QStringLiteral("AutoRedraw"), false);
-    // Pictures come as file paths (or resource paths) in the design data.
-    m_mouseIcon = QPixmap(bag.ReadProperty(QStringLiteral("MouseIcon"), QString()));
+    // Pictures come as file or resource paths in the design data.
+    m_mouseIconPath = bag.ReadProperty(QStringLiteral("MouseIcon"), QString());
+    m_mouseIcon = m_mouseIconPath.isEmpty() ? QPixmap() : QPixmap(m_mouseIconPath);
     m_mousePointer = bag.ReadInt(QStringLiteral("MousePointer"), 0);
-    m_picture = QPixmap(bag.ReadProperty(QStringLiteral("Picture"), QString()));
+    m_picturePath = bag.ReadProperty(QStringLiteral("Picture"), QString());
+    m_picture = m_picturePath.isEmpty() ? QPixmap() : QPixmap(m_picturePath);
     m_backColor = bag.ReadInt(QStringLiteral("BackColor"), int(0x8000000F));
     ApplyCursor();
     update();
@@ -77,8 +81,11 @@ void UserControl2::ReadProperties(const PropertyBag &bag)
 void UserControl2::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteBool(QStringLiteral("AutoRedraw"), m_autoRedraw, false);
-    // Picture objects have no text form; a host that set them keeps their source itself.
+    // A picture set as an object at run time has no text form: only pictures that
+    // came from design data are written back.
+    bag.WriteProperty(QStringLiteral("MouseIcon"), m_mouseIconPath, QString());
     bag.WriteInt(QStringLiteral("MousePointer"), m_mousePointer, 0);
+    bag.WriteProperty(QStringLiteral("Picture"), m_picturePath, QString());
     bag.WriteInt(QStringLiteral("BackColor"), m_backColor, int(0x8000000F));
 }
 

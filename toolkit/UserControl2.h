@@ -58,6 +58,7 @@ private:
     bool m_autoRedraw = false;
     int m_mousePointer = 0;
     QPixmap m_picture, m_mouseIcon;
+    QString m_picturePath, m_mouseIconPath;   // where the design data's pictures came from
     int m_backColor = int(0x8000000F);
     bool m_pressed = false;
 };

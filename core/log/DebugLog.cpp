@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 const char *const kStartBanner = "*********************************START****************************************";
@@ -19,17 +18,44 @@ QString &FolderOverride()
 
 void DebugLog::setFolderForTests(const QString &folder) { FolderOverride() = folder; }
 
-QString GeneralDateTimeText()
+// A time format without its time-zone field: every unquoted run of 't' goes,
+// with brackets around it and the blanks before it.
+static QString WithoutTimeZone(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('t')) {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t'))
+            ++i;
+        while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char('(') || out.back() == QLatin1Char('[')))
+            out.chop(1);
+        while (i + 1 < format.size() && (format.at(i + 1) == QLatin1Char(')') || format.at(i + 1) == QLatin1Char(']')))
+            ++i;
+    }
+    return out.trimmed();
+}
+
+QString GeneralDateTimeText() { return GeneralDateTimeText(QDateTime::currentDateTime()); }
+
+QString GeneralDateTimeText(const QDateTime &when)
 {
     const QLocale loc;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString date = loc.toString(now.date(), QLocale::ShortFormat);
-    if (now.time().hour() == 0 && now.time().minute() == 0 && now.time().second() == 0)
+    const QString date = loc.toString(when.date(), QLocale::ShortFormat);
+    const QTime t = when.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return date;
-    // The locale's long time form without its time-zone field.
-    QString fmt = loc.timeFormat(QLocale::LongFormat);
-    fmt.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
-    return date + QLatin1Char(' ') + loc.toString(now.time(), fmt.trimmed());
+    const QString fmt = WithoutTimeZone(loc.timeFormat(QLocale::LongFormat));
+    return date + QLatin1Char(' ') + loc.toString(t, fmt.trimmed());
 }
 
 DebugLog::~DebugLog() { CloseLog(); }

@@ -30,8 +30,11 @@ private:
     bool m_enabled = false;
 };
 
-// The locale's general date form: short date, a blank, long time (only the date at midnight).
+// The locale's general date form of a local date and time: short date, a blank, long
+// time without any time-zone text; at exactly midnight only the date.
+class QDateTime;
 QString GeneralDateTimeText();
+QString GeneralDateTimeText(const QDateTime &when);
 
 namespace Korvane_Global {
 // The one debug log and the debug-mode flag. They sit with the log because the

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,9 +59,13 @@ QString SafeFileNamePart(const QString &name)
                         c == QLatin1Char('.');
         out += ok ? c : QLatin1Char('_');
     }
-    // Distinct unsafe names must not share one store: append a short hash when anything changed.
-    if (out != name || out.isEmpty() || out.startsWith(QLatin1Char('.')))
-        out += QStringLiteral("_%1").arg(qHash(name) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    // Distinct names must not share one store ("a/b" and "a_b"), and a name must
+    // not become a hidden file: whenever anything was changed, a digest of the
+    // original name (the same in every run) tells them apart.
+    if (out != name || out.isEmpty() || out.startsWith(QLatin1Char('.'))) {
+        const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
+        out += QLatin1Char('_') + QString::fromLatin1(digest.left(8));
+    }
     return out;
 }
 
@@ -73,10 +79,12 @@ QString SettingsFilePath(const QString &appName)
 
 static QString SettingsKey(const QString &section, const QString &key)
 {
-    // QSettings treats '/' as a group separator; sections and keys are flat names here.
+    // QSettings reads '/' and '\\' as group separators; sections and keys are flat names here.
     QString s = section, k = key;
-    s.replace(QLatin1Char('/'), QLatin1Char('_'));
-    k.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (QString *t : {&s, &k}) {
+        t->replace(QLatin1Char('/'), QLatin1Char('_'));
+        t->replace(QLatin1Char('\\'), QLatin1Char('_'));
+    }
     return k.isEmpty() ? s : s + QLatin1Char('/') + k;
 }
 
@@ -86,6 +94,10 @@ QString GetSetting(const QString &appName, const QString &section, const QString
     const QVariant v = s.value(SettingsKey(section, key));
     if (!v.isValid())
         return defaultValue;
+    // A value edited by hand as 0,5 (without the quotes the store writes) comes back
+    // as a list; it is still the text that was written.
+    if (v.metaType().id() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
     return v.toString();
 }
 
@@ -134,6 +146,10 @@ int MsgBox(const QString &text, int style, const QString &title)
 // ---------------------------------------------------------------- numbers
 QChar DecimalSign() { return QLocale().decimalPoint().at(0); }
 
+// The text of a number as the program's settings and labels hold it: the shortest
+// text that reads back to the same value at the type's precision (7 significant
+// digits for a Single, 15 for a Double), the locale's decimal sign, and the
+// exponent form "1.5E-05" / "1E+07" below 0.0001 or from 10^digits up.
 static QString VbNumberText(double v, int digits)
 {
     if (v == 0)
@@ -142,7 +158,6 @@ static QString VbNumberText(double v, int digits)
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    // Shortest text that reads back to the same value at this precision.
     QString mant;
     int exp10 = 0;
     for (int p = 1; p <= digits; ++p) {
@@ -151,7 +166,7 @@ static QString VbNumberText(double v, int digits)
         const double back = std::strtod(buf, nullptr);
         const bool same = digits <= 7 ? float(back) == float(v) : back == v;
         if (same || p == digits) {
-            QString s = QString::fromLatin1(buf);
+            const QString s = QString::fromLatin1(buf);
             const int e = s.indexOf(QLatin1Char('e'));
             mant = s.left(e);
             exp10 = s.mid(e + 1).toInt();
@@ -167,7 +182,7 @@ static QString VbNumberText(double v, int digits)
         digitsOnly.chop(1);
     const QChar dp = DecimalSign();
     QString out;
-    if (exp10 < -5 || exp10 >= digits) {
+    if (exp10 < -4 || exp10 >= digits) {
         out = digitsOnly.left(1);
         if (digitsOnly.size() > 1)
             out += dp + digitsOnly.mid(1);
@@ -187,6 +202,45 @@ static QString VbNumberText(double v, int digits)
 QString SingleToText(float v) { return VbNumberText(double(v), 7); }
 QString DoubleToText(double v) { return VbNumberText(v, 15); }
 QString LongToText(int64_t v) { return QString::number(v); }
+
+// |v| rounded half away from zero to `decimals` places, as the decimal digits of
+// |v| x 10^decimals (at least decimals + 1 of them). The rounding works on the
+// value's 15 significant digits, so 2.675 shows 2.68 as it reads, not as the
+// nearest binary value 2.67499999... would round.
+static QString RoundedDigits(double v, int decimals)
+{
+    const double a = std::fabs(v);
+    QString n;
+    if (std::isfinite(a) && a != 0) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", a);
+        const QString s = QString::fromLatin1(buf);
+        const int e = s.indexOf(QLatin1Char('e'));
+        QString d = s.left(e);
+        d.remove(QLatin1Char('.'));                   // 15 significant digits
+        const int exp10 = s.mid(e + 1).toInt();
+        const int keep = exp10 + 1 + decimals;        // digits before the cut
+        if (keep >= d.size()) {
+            n = d + QString(keep - d.size(), QLatin1Char('0'));
+        } else if (keep >= 0) {
+            n = d.left(keep);
+            if (d.at(keep) >= QLatin1Char('5')) {
+                int i = int(n.size()) - 1;
+                while (i >= 0 && n.at(i) == QLatin1Char('9'))
+                    n[i--] = QLatin1Char('0');
+                if (i >= 0)
+                    n[i] = QChar(n.at(i).unicode() + 1);
+                else
+                    n.prepend(QLatin1Char('1'));
+            }
+        }
+    }
+    if (n.isEmpty())
+        n = QStringLiteral("0");
+    if (n.size() < decimals + 1)
+        n.prepend(QString(decimals + 1 - n.size(), QLatin1Char('0')));
+    return n;
+}
 
 QString Format(double v, const QString &pattern)
 {
@@ -226,33 +280,26 @@ QString Format(double v, const QString &pattern)
     }
     if (percent)
         v *= 100.0;
+    if (num.isEmpty())
+        return prefix + suffix;
     const int dot = num.indexOf(QLatin1Char('.'));
     const int decimals = dot < 0 ? 0 : int(num.size() - dot - 1);
-    const QString intPart = dot < 0 ? num : num.left(dot);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    // Round half away from zero at the decimals shown.
-    const double scale = std::pow(10.0, decimals);
-    double r = std::round(std::fabs(v) * scale + 1e-9 * std::fabs(v) * scale) / scale;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    QString s = QString::fromLatin1(buf);
-    QString ip = s, fp;
-    const int d2 = s.indexOf(QLatin1Char('.'));
-    if (d2 >= 0) {
-        ip = s.left(d2);
-        fp = s.mid(d2 + 1);
-    }
-    if (minInt == 0 && ip == QLatin1String("0"))
-        ip.clear();
+    const QString intPattern = dot < 0 ? num : num.left(dot);
+    const int minInt = int(intPattern.count(QLatin1Char('0')));
+    const QString digits = RoundedDigits(v, decimals);
+    QString ip = digits.left(digits.size() - decimals);
+    const QString fp = digits.right(decimals);
+    // Leading zeros beyond the pattern's '0' places go; '#' places show nothing for 0.
+    while (ip.size() > minInt && ip.startsWith(QLatin1Char('0')))
+        ip.remove(0, 1);
     while (ip.size() < minInt)
         ip.prepend(QLatin1Char('0'));
     QString body = ip;
     if (decimals > 0)
         body += DecimalSign() + fp;
-    const bool isZero = r == 0.0;
+    // A value that rounds to zero at the places shown carries no sign.
+    const bool isZero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
     const QString sign = (v < 0 && !isZero) ? QStringLiteral("-") : QString();
-    if (num.isEmpty())
-        return prefix + suffix;
     return sign + prefix + body + suffix;
 }
 
@@ -299,11 +346,14 @@ bool TextToLong(const QString &text, int32_t &out)
 
 bool TextToDouble(const QString &text, double &out)
 {
+    // A text with the locale's decimal sign follows the locale's rules; any other
+    // text was written with "." or "," on a machine with the other sign. "." is
+    // never taken for a thousands separator, so "0.5" is a half under every locale.
     const QString t = text.trimmed();
     bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+    double v = 0;
+    if (t.contains(DecimalSign()))
+        v = QLocale().toDouble(t, &ok);
     if (!ok) {
         QString u = t;
         u.replace(QLatin1Char(','), QLatin1Char('.'));

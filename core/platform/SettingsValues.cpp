@@ -1,0 +1,109 @@
+#include "SettingsValues.h"
+
+#include "Platform.h"
+#include "log/DebugLog.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Platform {
+
+bool SettingTextToLong(const QString &text, int32_t &out)
+{
+    if (TextToLong(text, out))
+        return true;
+    double d = 0;
+    if (!TextToDouble(text, d))
+        return false;
+    const double r = std::nearbyint(d);
+    if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
+        return false;
+    out = CLng(d);
+    return true;
+}
+
+bool SettingTextToDouble(const QString &text, double &out) { return TextToDouble(text, out); }
+
+bool SettingTextToBool(const QString &text, bool &out)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    double d = 0;
+    if (!TextToDouble(t, d))
+        return false;
+    out = d != 0;
+    return true;
+}
+
+namespace {
+
+void NoteUnreadable(const QString &appName, const QString &section, const QString &key, const QString &text)
+{
+    Korvane_Global::Log.PrintLog(QStringLiteral("Setting %1 [%2] %3: unreadable value \"%4\", default used")
+                                     .arg(appName, section, key, text));
+}
+
+// The stored text, or a null string when the key is missing.
+QString StoredText(const QString &appName, const QString &section, const QString &key)
+{
+    return GetSetting(appName, section, key, QString());
+}
+
+} // namespace
+
+int32_t GetSettingLong(const QString &appName, const QString &section, const QString &key, int32_t defaultValue)
+{
+    const QString text = StoredText(appName, section, key);
+    if (text.isNull())
+        return defaultValue;
+    int32_t v = 0;
+    if (SettingTextToLong(text, v))
+        return v;
+    NoteUnreadable(appName, section, key, text);
+    return defaultValue;
+}
+
+double GetSettingDouble(const QString &appName, const QString &section, const QString &key, double defaultValue)
+{
+    const QString text = StoredText(appName, section, key);
+    if (text.isNull())
+        return defaultValue;
+    double v = 0;
+    if (SettingTextToDouble(text, v))
+        return v;
+    NoteUnreadable(appName, section, key, text);
+    return defaultValue;
+}
+
+float GetSettingSingle(const QString &appName, const QString &section, const QString &key, float defaultValue)
+{
+    const QString text = StoredText(appName, section, key);
+    if (text.isNull())
+        return defaultValue;
+    double v = 0;
+    if (SettingTextToDouble(text, v) && std::isfinite(float(v)))
+        return float(v);
+    NoteUnreadable(appName, section, key, text);
+    return defaultValue;
+}
+
+bool GetSettingBool(const QString &appName, const QString &section, const QString &key, bool defaultValue)
+{
+    const QString text = StoredText(appName, section, key);
+    if (text.isNull())
+        return defaultValue;
+    bool v = false;
+    if (SettingTextToBool(text, v))
+        return v;
+    NoteUnreadable(appName, section, key, text);
+    return defaultValue;
+}
+
+} // namespace Platform

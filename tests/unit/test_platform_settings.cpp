@@ -1,0 +1,205 @@
+// The per-user settings store: texts round trip through a real INI file, section
+// names may hold ":", serial numbers become safe and distinct file names, and a
+// damaged value gives the key's default.
+#include "platform/Platform.h"
+#include "platform/SettingsValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Platform;
+
+class TestPlatformSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config;
+
+    QString storeFolder() const { return m_config.filePath(QStringLiteral("KorvaneX7")); }
+
+    void writeRawStore(const QString &appName, const QByteArray &ini)
+    {
+        QDir().mkpath(storeFolder());
+        QFile f(SettingsFilePath(appName));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("suffixed section") << "ScopeSettings_5:1" << "TimeBase" << "7";
+        QTest::newRow("comma decimal") << "ScopeSettings_5:1" << "PreTrigger" << "0,5";
+        QTest::newRow("point decimal") << "ScopeSettings" << "PreTrigger" << "0.25";
+        QTest::newRow("boolean") << "Channel1Settings_5:1" << "ChannelOn" << "True";
+        QTest::newRow("exponent") << "CursorSettings" << "VertCursor0" << "1.5E-05";
+        QTest::newRow("negative") << "Channel2Settings" << "Offset" << "-131";
+        QTest::newRow("blanks in key and value") << "MainForm Settings" << "Skin File" << "KorvaneX7_skin 2.bmp";
+        QTest::newRow("separators in value") << "Data" << "Path" << "/tmp/a=b;c,d \"q\" #x";
+        QTest::newRow("leading at sign") << "Data" << "Tag" << "@ByteArray(x)";
+        QTest::newRow("empty value") << "Data" << "Empty" << "";
+        QTest::newRow("non-Latin text") << "Data" << "Name" << QString::fromUtf8("Kanal \xc2\xb5V \xe6\xb8\xac");
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        SaveSetting(QStringLiteral("KorvaneX7"), section, key, value);
+        QCOMPARE(GetSetting(QStringLiteral("KorvaneX7"), section, key, QStringLiteral("default")), value);
+        // The value is on disk, in the one store of the application name.
+        QCOMPARE(QFileInfo(SettingsFilePath(QStringLiteral("KorvaneX7"))).absolutePath(), storeFolder());
+        QVERIFY(QFile::exists(SettingsFilePath(QStringLiteral("KorvaneX7"))));
+    }
+
+    // Sections with and without the suffix, and keys of the same name, stay apart.
+    void sectionsAreDistinct()
+    {
+        const QString app = QStringLiteral("Distinct");
+        SaveSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("3"));
+        SaveSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), QStringLiteral("9"));
+        SaveSetting(app, QStringLiteral("ScopeSettings_6:1"), QStringLiteral("TimeBase"), QStringLiteral("12"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("3"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), QString()), QStringLiteral("9"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings_6:1"), QStringLiteral("TimeBase"), QString()), QStringLiteral("12"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings_5:2"), QStringLiteral("TimeBase"), QStringLiteral("none")),
+                 QStringLiteral("none"));
+        DeleteSetting(app, QStringLiteral("ScopeSettings_5:1"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), QStringLiteral("gone")),
+                 QStringLiteral("gone"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("3"));
+    }
+
+    // Calibration stores are named after module serials: any serial gives a file
+    // directly in the store folder, and distinct serials never share one.
+    void serialStores_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("plain") << "KX7-00123";
+        QTest::newRow("climbs out") << "../x y";
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("same after reduction") << "a_b";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("colon and star") << "a:b*";
+        QTest::newRow("empty") << "";
+        QTest::newRow("dots only") << "..";
+        QTest::newRow("non-Latin") << QString::fromUtf8("\xc2\xb5" "123");
+    }
+    void serialStores()
+    {
+        QFETCH(QString, serial);
+        const QString app = QStringLiteral("KorvaneX7_CalData_") + serial;
+        const QString path = SettingsFilePath(app);
+        const QFileInfo info(path);
+        QCOMPARE(info.absolutePath(), storeFolder());
+        QVERIFY2(!info.fileName().startsWith(QLatin1Char('.')), qPrintable(path));
+        QVERIFY2(info.fileName().endsWith(QLatin1String(".ini")), qPrintable(path));
+        QCOMPARE(SettingsFilePath(app), path);   // the same file at every start
+
+        SaveSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), serial + QStringLiteral(" value"));
+        QCOMPARE(GetSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), QString()),
+                 serial + QStringLiteral(" value"));
+        QVERIFY(QFile::exists(path));
+    }
+    void serialStoresAreDistinct()
+    {
+        const QStringList serials = {QStringLiteral("KX7-00123"), QStringLiteral("../x y"), QStringLiteral("a/b"),
+                                     QStringLiteral("a_b"), QStringLiteral("a\\b"), QStringLiteral("a:b"),
+                                     QStringLiteral(""), QStringLiteral(".."), QStringLiteral("a b")};
+        QSet<QString> paths;
+        for (const QString &s : serials)
+            paths.insert(SettingsFilePath(QStringLiteral("KorvaneX7_CalData_") + s));
+        QCOMPARE(paths.size(), serials.size());
+    }
+
+    // Typed reads: a missing or damaged value gives the key's default.
+    void typedReads_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("stored");   // "<missing>" for no key
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("defaultValue");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("long") << "en_US" << "131" << "long" << 7.0 << 131.0;
+        QTest::newRow("long negative") << "en_US" << "-32768" << "long" << 7.0 << -32768.0;
+        QTest::newRow("long from decimal half to even") << "en_US" << "2.5" << "long" << 7.0 << 2.0;
+        QTest::newRow("long missing") << "en_US" << "<missing>" << "long" << 7.0 << 7.0;
+        QTest::newRow("long word") << "en_US" << "abc" << "long" << 7.0 << 7.0;
+        QTest::newRow("long empty") << "en_US" << "" << "long" << 7.0 << 7.0;
+        QTest::newRow("long beyond 32 bits") << "en_US" << "99999999999" << "long" << 7.0 << 7.0;
+        QTest::newRow("single point") << "en_US" << "0.5" << "single" << 0.25 << 0.5;
+        QTest::newRow("single comma under point") << "en_US" << "0,5" << "single" << 0.25 << 0.5;
+        QTest::newRow("single point under comma") << "de_DE" << "0.5" << "single" << 0.25 << 0.5;
+        QTest::newRow("single comma under comma") << "de_DE" << "0,5" << "single" << 0.25 << 0.5;
+        QTest::newRow("single exponent") << "de_DE" << "1,5E-05" << "single" << 0.25 << double(1.5e-05f);
+        QTest::newRow("single word") << "en_US" << "half" << "single" << 0.25 << 0.25;
+        QTest::newRow("single beyond float") << "en_US" << "1E+39" << "single" << 0.25 << 0.25;
+        QTest::newRow("single not finite") << "en_US" << "nan" << "single" << 0.25 << 0.25;
+        QTest::newRow("double") << "de_DE" << "4E-09" << "double" << 1.0 << 4e-09;
+        QTest::newRow("double word") << "de_DE" << "x" << "double" << 1.0 << 1.0;
+        QTest::newRow("bool True") << "en_US" << "True" << "bool" << 0.0 << 1.0;
+        QTest::newRow("bool false any case") << "en_US" << "FALSE" << "bool" << 1.0 << 0.0;
+        QTest::newRow("bool number") << "en_US" << "-1" << "bool" << 0.0 << 1.0;
+        QTest::newRow("bool zero") << "en_US" << "0" << "bool" << 1.0 << 0.0;
+        QTest::newRow("bool word") << "en_US" << "maybe" << "bool" << 1.0 << 1.0;
+        QTest::newRow("bool missing") << "en_US" << "<missing>" << "bool" << 1.0 << 1.0;
+    }
+    void typedReads()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, stored);
+        QFETCH(QString, type);
+        QFETCH(double, defaultValue);
+        QFETCH(double, expected);
+        QLocale::setDefault(QLocale(locale));
+        const QString app = QStringLiteral("Typed");
+        const QString section = QStringLiteral("ScopeSettings_5:1");
+        const QString key = QString::fromLatin1(QTest::currentDataTag());
+        if (stored != QLatin1String("<missing>"))
+            SaveSetting(app, section, key, stored);
+        double got = 0;
+        if (type == QLatin1String("long"))
+            got = GetSettingLong(app, section, key, int32_t(defaultValue));
+        else if (type == QLatin1String("single"))
+            got = double(GetSettingSingle(app, section, key, float(defaultValue)));
+        else if (type == QLatin1String("double"))
+            got = GetSettingDouble(app, section, key, defaultValue);
+        else
+            got = GetSettingBool(app, section, key, defaultValue != 0) ? 1.0 : 0.0;
+        QCOMPARE(got, expected);
+    }
+
+    // A store edited by hand: unquoted commas, stray lines and a broken section
+    // header lose nothing that can still be read.
+    void handEditedStore()
+    {
+        const QString app = QStringLiteral("HandEdited");
+        writeRawStore(app, "[ScopeSettings]\n"
+                           "PreTrigger=0,5\n"
+                           "TimeBase=abc\n"
+                           "this line has no equals sign\n"
+                           "SampleDots=True\n"
+                           "[Broken\n"
+                           "Other=1\n");
+        const QString s = QStringLiteral("ScopeSettings");
+        QCOMPARE(GetSetting(app, s, QStringLiteral("PreTrigger"), QString()), QStringLiteral("0,5"));
+        QCOMPARE(GetSettingSingle(app, s, QStringLiteral("PreTrigger"), 0.0f), 0.5f);
+        QCOMPARE(GetSettingLong(app, s, QStringLiteral("TimeBase"), 7), 7);
+        QCOMPARE(GetSettingBool(app, s, QStringLiteral("SampleDots"), false), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformSettings)
+#include "test_platform_settings.moc"
