@@ -5,12 +5,14 @@
 #include "Korvane_Main.h"
 
 #include "Korvane_Global.h"
-#include "MainLayoutFallback.h"
+#include "MainLayout.h"
+#include "PlotCanvas.h"
 #include "ScopeDriver.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
@@ -32,6 +34,8 @@ QRect Twips(double left, double top, double width, double height)
     return QRect(Platform::TwipsToPixelsX(left), Platform::TwipsToPixelsY(top), Platform::TwipsToPixelsX(width),
                  Platform::TwipsToPixelsY(height));
 }
+
+QRect LayoutRect(const MainLayout::TwipsRect &r) { return Twips(r.Left, r.Top, r.Width, r.Height); }
 
 QTimer *MakeTimer(QObject *owner, int intervalMs)
 {
@@ -82,9 +86,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, width(), height());
     Image1->setScaledContents(true);
-    const QString skin = MainLayoutFallback::SkinPicture();
-    if (!skin.isEmpty())
-        Image1->setPixmap(QPixmap(skin));
+    Image1->setPixmap(QPixmap(Pictures::MainSkin));
 
     TabSliderAnchorImage = new QLabel(this);
     TabSliderAnchorImage->setObjectName(QStringLiteral("TabSliderAnchorImage"));
@@ -115,8 +117,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     // Skins
     SkinColourImage = new QLabel(this);
     SkinColourImage->setObjectName(QStringLiteral("SkinColourImage"));
-    SkinColourImage->setGeometry(MainLayoutFallback::SkinColourImage());
+    SkinColourImage->setGeometry(LayoutRect(MainLayout::SkinColourImage));
     SkinColourImage->setScaledContents(true);
+    SkinColourImage->setPixmap(QPixmap(Pictures::SkinPicker));
     SkinColourImage->setToolTip(QStringLiteral("Pick the skin colour / style"));
     SkinColourList = new QComboBox(this);
     SkinColourList->setObjectName(QStringLiteral("SkinColourList"));
@@ -146,7 +149,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
 
     AcqModeLabel = new QLabel(this);
     AcqModeLabel->setObjectName(QStringLiteral("AcqModeLabel"));
-    AcqModeLabel->setGeometry(MainLayoutFallback::AcqModeLabel());
+    AcqModeLabel->setGeometry(LayoutRect(MainLayout::AcqModeLabel));
     AcqModeLabel->setAlignment(Qt::AlignCenter);
     AcqModeLabel->setFont(Platform::MakeFont(QStringLiteral("Small Fonts"), 6.75));
     Korvane_Global::SetColorsByState(AcqModeLabel, true, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000);
@@ -187,7 +190,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
 
     TriggerStatusLabel = new QLineEdit(QStringLiteral("trigger !"), this);
     TriggerStatusLabel->setObjectName(QStringLiteral("TriggerStatusLabel"));
-    TriggerStatusLabel->setGeometry(MainLayoutFallback::TriggerStatusLabel());
+    TriggerStatusLabel->setGeometry(LayoutRect(MainLayout::TriggerStatusLabel));
     TriggerStatusLabel->setReadOnly(true);
     TriggerStatusLabel->setFrame(false);
     TriggerStatusLabel->setFocusPolicy(Qt::NoFocus);
@@ -200,7 +203,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
 
     DemoLabel = new QLabel(QStringLiteral("Demo Mode !"), this);
     DemoLabel->setObjectName(QStringLiteral("DemoLabel"));
-    DemoLabel->setGeometry(MainLayoutFallback::DemoLabel());
+    DemoLabel->setGeometry(LayoutRect(MainLayout::DemoLabel));
     DemoLabel->setAlignment(Qt::AlignCenter);
     DemoLabel->hide();
 
@@ -232,6 +235,8 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     connect(TriggerKnob, &KnobControl1::Change, this, &Korvane_Main::TriggerKnob_Change);
     connect(TriggerKnob, &KnobControl1::done, this, &Korvane_Main::TriggerKnob_Done);
     connect(PretriggerSlider, &SliderControl1::Change, this, &Korvane_Main::PretriggerSlider_Change);
+    if (MainPlotCanvas)
+        connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
 }
 
 Korvane_Main::~Korvane_Main() = default;

@@ -72,8 +72,8 @@ void Korvane_Main::TriggerLineTimer_Timer()
 void Korvane_Main::SetTriggerLinesVisible(bool visible)
 {
     // The line belongs to the plot; the full-screen window's joins it once that exists.
-    if (QWidget *line = findChild<QWidget *>(QStringLiteral("TriggerLine")))
-        line->setVisible(visible);
+    if (TriggerLine)
+        TriggerLine->setVisible(visible);
 }
 
 void Korvane_Main::PretriggerSlider_Change()

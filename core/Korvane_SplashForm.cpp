@@ -1,6 +1,7 @@
 #include "Korvane_SplashForm.h"
 
 #include "platform/Platform.h"
+#include "toolkit/Pictures.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +25,7 @@ Korvane_SplashForm::Korvane_SplashForm(QWidget *parent)
     Picture->setObjectName(QStringLiteral("Image1"));
     Picture->setGeometry(0, 0, w, h);
     Picture->setScaledContents(true);
+    Picture->setPixmap(QPixmap(Pictures::Splash));
 
     struct Design {
         const char *caption;

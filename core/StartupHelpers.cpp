@@ -3,12 +3,16 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
+#include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
 #include <QDir>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -149,26 +153,44 @@ void SetTabBackColour(QWidget *tab)
         t->SetBackColor(0xC0FFFF);
 }
 
-void ShapeTabWindow(int)
+void ShapeTabWindow(int slot)
 {
-    // Cut to the outline of the tab's picture once window shaping is in the tree.
+    if (auto *tab = qobject_cast<Korvane_TabForm *>(TabForms[size_t(slot)]); tab && tab->Image2)
+        SetWindowEffects(tab->Image2, 0xC0FFFF, TabRegions[size_t(slot)]);
 }
 
 void ShapeMainWindow()
 {
-    // Cut to the outline of the skin picture once window shaping is in the tree.
+    if (MainForm && MainForm->Image1)
+        SetWindowEffects(MainForm->Image1, 0xC0FFFF, MainRegion);
 }
 
 void PlaceTabsBesideMain()
 {
     if (!MainForm)
         return;
-    const QRect main = MainForm->frameGeometry();
-    int x = main.right() + 1;
+    std::vector<QWidget *> tabs;
+    int tabsWidth = 0;
     for (int t : {1, 2, 3, 4, 18}) {
         QWidget *tab = TabForms[size_t(t)];
-        if (!tab || !tab->isVisible())
-            continue;
+        if (tab && tab->isVisible()) {
+            tabs.push_back(tab);
+            tabsWidth += tab->frameGeometry().width();
+        }
+    }
+    // The main window moves left as far as needed for the row of tabs to fit the screen.
+    QRect main = MainForm->frameGeometry();
+    if (QScreen *s = MainForm->screen()) {
+        const QRect avail = s->availableGeometry();
+        const int spare = avail.right() + 1 - (main.right() + 1 + tabsWidth);
+        if (spare < 0) {
+            const int left = std::max(avail.left(), main.left() + spare);
+            MainForm->move(left, main.top());
+            main = MainForm->frameGeometry();
+        }
+    }
+    int x = main.right() + 1;
+    for (QWidget *tab : tabs) {
         tab->move(x, main.top());
         x += tab->frameGeometry().width();
     }

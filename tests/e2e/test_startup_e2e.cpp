@@ -1,0 +1,294 @@
+// The real program with the simulated driver: command-line option, module
+// count, demonstration fallback and stack check, read from the driver trace and
+// the message boxes of automation mode.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+struct Run {
+    QStringList trace;
+    QList<QStringList> boxes;   // text lines of each message box (title removed)
+    int exitCode = -1;
+    QString log;
+
+    QStringList named(const QString &op) const
+    {
+        QStringList out;
+        for (const QString &l : trace)
+            if (l.startsWith(op + QLatin1Char('(')))
+                out << l;
+        return out;
+    }
+    // The modules given their master role at initialisation, and the modules opened.
+    QStringList inits() const { return named(QStringLiteral("InitScope")); }
+};
+
+QStringList ReadLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Starts the program, waits for its first acquisition tick (start-up is over),
+// then ends it with SIGTERM, which takes the close button's path.
+Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {})
+{
+    Run r;
+    QTemporaryDir dir;
+    if (!settings.isEmpty()) {
+        QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
+        QFile ini(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(settings);
+    }
+    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+    const QString automation = dir.filePath(QStringLiteral("automation.txt"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("KORVANEX7_SIM"), sim);
+    env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
+    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), automation);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
+    p.setArguments(args);
+    p.start();
+    if (!p.waitForStarted(10000))
+        return r;
+    QElapsedTimer t;
+    t.start();
+    while (!ReadLines(trace).join(QLatin1Char('\n')).contains(QLatin1String("GetAcquistionState(")) &&
+           t.elapsed() < 30000 && p.state() == QProcess::Running)
+        p.waitForFinished(50);
+    ::kill(pid_t(p.processId()), signal);
+    p.waitForFinished(20000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.trace = ReadLines(trace);
+    const QStringList a = ReadLines(automation);
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i] != QLatin1String("MSGBOX"))
+            continue;
+        QStringList box;
+        for (i += 2; i < a.size() && a[i] != QLatin1String("."); ++i)   // skip the title
+            box << a[i].trimmed();
+        r.boxes << box;
+    }
+    return r;
+}
+
+const QStringList kCommandLineBox(const QString &line)
+{
+    return {QStringLiteral("Command line error !"),
+            QStringLiteral("Detected: `%1` on the command line.").arg(line),
+            QStringLiteral("The correct format is `/MISp:c` where p=valid com port# and c=channel# (1..4)."),
+            QStringLiteral("Example: `KorvaneX7 /MIS5:1` to force com5 on Ch1"),
+            QStringLiteral("Example: `KorvaneX7 /MIS12:3` to force com12 on Ch3")};
+}
+
+// What Enumerate received, when the trace shows its by-reference inputs.
+void CheckEnumerate(const Run &r, int port, int channel)
+{
+    const QStringList e = r.named(QStringLiteral("Enumerate"));
+    QCOMPARE(e.size(), 1);
+    static const QRegularExpression values(QStringLiteral("^Enumerate\\((-?\\d+),(-?\\d+)\\)"));
+    const auto m = values.match(e[0]);
+    if (m.hasMatch()) {
+        QCOMPARE(m.captured(1).toInt(), port);
+        QCOMPARE(m.captured(2).toInt(), channel);
+    }
+}
+
+
+} // namespace
+
+class TestStartupE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void debugLine();
+    void modules_data();
+    void modules();
+    void closeSignal_data();
+    void closeSignal();
+    void storedDelayAtRunStart();
+};
+
+void TestStartupE2E::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QStringList>("inits");
+    const QStringList all{"InitScope(1,-1)", "InitScope(2,0)", "InitScope(3,0)", "InitScope(4,0)"};
+    QTest::newRow("empty") << QStringList{} << 0 << -2 << -2 << all;
+    QTest::newRow("/MIS5:1") << QStringList{"/MIS5:1"} << 0 << 5 << 1 << QStringList{"InitScope(1,-1)"};
+    QTest::newRow("/MIS5:3") << QStringList{"/MIS5:3"} << 0 << 5 << 3 << QStringList{"InitScope(3,-1)"};
+    QTest::newRow("DEBUG /MIS5:1 is an option") << QStringList{"DEBUG", "/MIS5:1"} << 0 << 5 << 1
+                                                << QStringList{"InitScope(1,-1)"};
+    for (const char *bad : {"/mis5:1", "/MIS5", "/MIS:1", "/MIS5:x", "/MIS5:0", "/MIS5:7", "/MIS99999999999:1"})
+        QTest::newRow(bad) << QStringList{QString::fromLatin1(bad)} << 2 << -1 << -1 << all;
+}
+
+void TestStartupE2E::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, boxes);
+    QFETCH(int, port);
+    QFETCH(int, channel);
+    QFETCH(QStringList, inits);
+    const Run r = Start(QStringLiteral("modules=4"), args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.boxes.size(), boxes);
+    for (const QStringList &box : r.boxes)
+        QCOMPARE(box, kCommandLineBox(args.join(QLatin1Char(' '))));
+    CheckEnumerate(r, port, channel);
+    QCOMPARE(r.inits(), inits);
+    // The master of a forced channel is the trigger master.
+    const QString master = inits.first().mid(10, 1);
+    QVERIFY(r.trace.contains(QStringLiteral("SetTrigMaster(%1,-1)").arg(master)));
+    // The close closed what start-up opened, then the driver connection.
+    QCOMPARE(r.trace.last(), QStringLiteral("CloseDrvr(1)"));
+}
+
+void TestStartupE2E::debugLine()
+{
+    QFile::remove(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
+    const Run r = Start(QStringLiteral("modules=2"), {QStringLiteral("DEBUG")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.boxes.isEmpty());
+    CheckEnumerate(r, -1, -1);
+    QCOMPARE(r.inits(), (QStringList{"InitScope(1,-1)", "InitScope(2,0)"}));
+    QFile log(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    for (const char *line : {"Starting KorvaneX7 application Ver2.0.6", "Opening driver", "Command line checking",
+                             "NumIntsFound is 2", "NumScopesFound is 2", "Running scope timer"})
+        QVERIFY2(text.contains(QLatin1String(line)), line);
+}
+
+void TestStartupE2E::modules_data()
+{
+    QTest::addColumn<QString>("sim");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<QStringList>>("boxes");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QStringList>("closedAtStartup");
+    QTest::addColumn<QStringList>("inits");
+    const QStringList noProduct{"This application can only run with KorvaneX7's.",
+                                "Please close this application and replace instrument with KorvaneX7.",
+                                "Starting Application in DEMO Mode..."};
+    const QStringList detached{"WARNING:  There may be one or more KorvaneX7s in the stack",
+                               "that are not connected to a USB port.  The stack cannot work",
+                               "like this.  Please connect all stacked KorvaneX7s to USB ports",
+                               "and check the power LED on each is illuminated"};
+    const QStringList outside{"WARNING:  There may be one or more KorvaneX7s that are not",
+                              "in the main stack.  The stack cannot work like this.  Please",
+                              "either stack all connected KorvaneX7s or unplug any non-stacked",
+                              "scopes from their USB port"};
+    QTest::newRow("no module: demonstration without a box")
+        << QString() << QStringList{} << QList<QStringList>{} << true << QStringList{}
+        << QStringList{"InitScope(1,-1)", "InitScope(2,0)", "InitScope(3,0)", "InitScope(4,0)"};
+    QTest::newRow("foreign module: box, then demonstration")
+        << QStringLiteral("modules=1;names=Other") << QStringList{} << QList<QStringList>{noProduct} << true
+        << QStringList{} << QStringList{"InitScope(1,-1)", "InitScope(2,0)", "InitScope(3,0)", "InitScope(4,0)"};
+    QTest::newRow("demonstration with /MIS5:3: master 3")
+        << QString() << QStringList{"/MIS5:3"} << QList<QStringList>{} << true << QStringList{}
+        << QStringList{"InitScope(1,0)", "InitScope(2,0)", "InitScope(3,-1)", "InitScope(4,0)"};
+    QTest::newRow("product modules at 1 and 3: only channel 1")
+        << QStringLiteral("modules=3;names=KorvaneX7,Other,KorvaneX7") << QStringList{} << QList<QStringList>{}
+        << false << QStringList{} << QStringList{"InitScope(1,-1)"};
+    QTest::newRow("detached stack: master closed")
+        << QStringLiteral("modules=4;detached=1") << QStringList{} << QList<QStringList>{detached} << false
+        << QStringList{"Close(1)"} << QStringList{"InitScope(2,0)", "InitScope(3,0)", "InitScope(4,0)"};
+    QTest::newRow("module outside the stack: all closed")
+        << QStringLiteral("modules=4;outside=2") << QStringList{} << QList<QStringList>{outside} << false
+        << QStringList{"Close(1)", "Close(2)", "Close(3)", "Close(4)"} << QStringList{};
+}
+
+void TestStartupE2E::modules()
+{
+    QFETCH(QString, sim);
+    QFETCH(QStringList, args);
+    QFETCH(QList<QStringList>, boxes);
+    QFETCH(bool, demo);
+    QFETCH(QStringList, closedAtStartup);
+    QFETCH(QStringList, inits);
+    const Run r = Start(sim, args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.boxes, boxes);
+    QCOMPARE(r.named(QStringLiteral("SetDemoMode")), demo ? QStringList{"SetDemoMode(1)"} : QStringList{});
+    // Closes before the first module initialisation belong to the stack check.
+    QStringList early;
+    for (const QString &l : r.trace) {
+        if (l.startsWith(QLatin1String("InitScope(")) || l.startsWith(QLatin1String("GetAcquistionState(")))
+            break;
+        if (l.startsWith(QLatin1String("Close(")))
+            early << l;
+    }
+    QCOMPARE(early, closedAtStartup);
+    // Demonstration mode needs OpenAndReset to open the four simulated channels.
+    if (demo)
+        QEXPECT_FAIL("", "the simulated driver answers OpenAndReset with 0 in demonstration mode", Abort);
+    QCOMPARE(r.inits(), inits);
+    // Acquisition ran: the tick asked the master for its state.
+    QVERIFY(!r.named(QStringLiteral("GetAcquistionState")).isEmpty());
+    if (demo)
+        QVERIFY(!r.named(QStringLiteral("MakeSampleData")).isEmpty());
+}
+
+void TestStartupE2E::closeSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestStartupE2E::closeSignal()
+{
+    QFETCH(int, signal);
+    const Run r = Start(QStringLiteral("modules=3"), {}, signal);
+    QCOMPARE(r.exitCode, 0);
+    // The acquisition stops, the modules in use close in order, then the driver.
+    const int closeAt = int(r.trace.indexOf(QStringLiteral("Close(1)")));
+    QVERIFY(closeAt > 0);
+    QCOMPARE(r.trace.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "Close(3)", "CloseDrvr(1)"}));
+}
+
+void TestStartupE2E::storedDelayAtRunStart()
+{
+    // A stored trigger delay is applied while start-up is still stopped, with the stopped
+    // record's period of 1 s; the run start must send it again for the setting in force.
+    const Run r = Start(QStringLiteral("modules=2"), {}, SIGTERM, "[HorzTabSettings]\nDelayKnob=-30000\n");
+    QCOMPARE(r.exitCode, 0);
+    int firstStart = -1;
+    for (int i = 0; i < r.trace.size() && firstStart < 0; ++i)
+        if (r.trace[i].startsWith(QLatin1String("AcquisitionStart(")))
+            firstStart = i;
+    QVERIFY(firstStart > 0);
+    QStringList lastDelays;
+    for (int i = 0; i < firstStart; ++i)
+        if (r.trace[i].startsWith(QLatin1String("SetTriggerDelay(")))
+            lastDelays << r.trace[i];
+    QVERIFY(lastDelays.size() >= 2);
+    for (const QString &d : lastDelays.mid(lastDelays.size() - 2)) {
+        const double seconds = d.section(QLatin1Char(','), 1).chopped(1).toDouble();
+        // 2768 samples of 6.667 ns, not 2768 s.
+        QVERIFY2(seconds > 0 && seconds < 1e-3, qPrintable(d));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStartupE2E)
+#include "test_startup_e2e.moc"
