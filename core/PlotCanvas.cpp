@@ -94,10 +94,6 @@ void PictureCanvas::SetTriggerLine(double x1, double y1, double x2, double y2)
 
 namespace {
 
-// Pixel coordinates far outside the canvas (a math trace can reach ~1e9 counts)
-// would overflow the rasteriser's fixed-point arithmetic: every segment is cut to
-// this margin around the canvas first.
-constexpr double ClipMargin = 16.0;
 
 // Cohen-Sutherland clipping of a segment to [x0, x1] x [y0, y1]; false when nothing
 // is left. Each cut puts the moved end exactly on the boundary and interpolates only
@@ -165,10 +161,7 @@ PlotCanvas::PlotCanvas(QWidget *parent) : QWidget(parent)
     m_image.fill(Qt::black);
 }
 
-PlotCanvas::~PlotCanvas()
-{
-    EndPainting();
-}
+PlotCanvas::~PlotCanvas() = default;
 
 void PlotCanvas::SetBackColor(int32_t colour)
 {
@@ -177,53 +170,16 @@ void PlotCanvas::SetBackColor(int32_t colour)
 
 void PlotCanvas::SetCanvasFont(const QFont &font)
 {
-    Flush();
     m_font = font;
-    if (m_painter.isActive())
-        m_painter.setFont(m_font);
 }
 
-QPainter &PlotCanvas::Painter()
+void PlotCanvas::FitImage()
 {
-    if (!m_painter.isActive()) {
-        FitImage();
-        m_painter.begin(&m_image);
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.setFont(m_font);
-        ApplyPen();
-    }
-    return m_painter;
-}
-
-void PlotCanvas::ApplyPen()
-{
-    QPen pen(Platform::ToQColor(uint32_t(ForeColor())));
-    pen.setWidth(DrawWidth());
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    if (Dotted()) {
-        pen.setWidth(1);
-        pen.setDashPattern({1.0, 1.0});
-    }
-    m_painter.setPen(pen);
-    m_painter.setBrush(Qt::NoBrush);
-}
-
-void PlotCanvas::Flush()
-{
-    if (m_pending.size() >= 2) {
-        QPainter &p = Painter();
-        ApplyPen();
-        p.drawPolyline(m_pending);
-    }
-    m_pending.clear();
-}
-
-void PlotCanvas::EndPainting()
-{
-    Flush();
-    if (m_painter.isActive())
-        m_painter.end();
+    const QSize s = size().expandedTo(QSize(1, 1));
+    if (m_image.size() == s)
+        return;
+    m_image = QImage(s, QImage::Format_RGB32);
+    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
 }
 
 void PlotCanvas::ScheduleUpdate()
@@ -237,21 +193,90 @@ void PlotCanvas::ScheduleUpdate()
     });
 }
 
-void PlotCanvas::FitImage()
+// Lines, boxes and points are written straight into the back buffer: a trace is
+// thousands of short segments, and QPainter's per-call overhead (a wide pen is
+// stroked as an outline) would cost several milliseconds per redraw. Pixel i
+// covers [i - 0.5, i + 0.5) in pixel coordinates.
+void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
 {
-    const QSize s = size().expandedTo(QSize(1, 1));
-    if (m_image.size() == s)
+    const int w = m_image.width(), h = m_image.height();
+    const double right = w - 0.5, bottom = h - 0.5;
+    // Most segments of a trace lie inside the canvas; only the others need cutting.
+    const bool inside = ax >= -0.5 && ax < right && bx >= -0.5 && bx < right && ay >= -0.5 && ay < bottom &&
+                        by >= -0.5 && by < bottom;
+    if (!inside && !ClipSegment(ax, ay, bx, by, -0.5, -0.5, right, bottom))
         return;
-    EndPainting();
-    m_image = QImage(s, QImage::Format_RGB32);
-    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
+    // after the cut every end lies in [-0.5, size - 0.5]: truncation rounds
+    auto toPixel = [](double v, int hi) { return std::clamp(int(v + 0.5), 0, hi); };
+    int x0 = toPixel(ax, w - 1), y0 = toPixel(ay, h - 1);
+    const int x1 = toPixel(bx, w - 1), y1 = toPixel(by, h - 1);
+    if (ForeColor() != m_rgbFor) {
+        m_rgbFor = ForeColor();
+        m_rgb = Platform::ToQColor(uint32_t(m_rgbFor)).rgb();
+    }
+    const QRgb colour = m_rgb;
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+
+    if (Dotted()) {
+        int err = dx + dy;
+        for (int step = 0;; ++step) {
+            if ((step & 1) == 0)
+                reinterpret_cast<QRgb *>(bits + y0 * stride)[x0] = colour;
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+        return;
+    }
+
+    // A two-pixel line gets its second pixel across its main direction; at the right
+    // or bottom edge of the canvas that pixel falls off and is left out.
+    const bool wide = DrawWidth() >= 2;
+    const bool steep = dx < -dy;
+    const int ox = (wide && steep && x0 < w - 1 && x1 < w - 1) ? 1 : 0;
+    const int oy = (wide && !steep && y0 < h - 1 && y1 < h - 1) ? 1 : 0;
+    const bool second = ox || oy;
+    const bool edgeCase = wide && !second;
+    int err = dx + dy;
+    for (;;) {
+        QRgb *p = reinterpret_cast<QRgb *>(bits + y0 * stride) + x0;
+        *p = colour;
+        if (second)
+            *reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p + ox) + oy * stride) = colour;
+        else if (edgeCase) {
+            const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
+            if (x2 < w && y2 < h)
+                reinterpret_cast<QRgb *>(bits + y2 * stride)[x2] = colour;
+        }
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
 }
 
 void PlotCanvas::Cls()
 {
-    m_pending.clear();
     FitImage();
-    Painter().fillRect(m_image.rect(), Platform::ToQColor(uint32_t(m_backColor)));
+    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
     CurrentX = 0;
     CurrentY = 0;
     ScheduleUpdate();
@@ -261,70 +286,86 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2)
 {
     CurrentX = x2;
     CurrentY = y2;
-    const double w = InnerPixelWidth(), h = InnerPixelHeight();
-    if (w <= 0 || h <= 0)
+    if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
-    double ax = ToPixelX(x1), ay = ToPixelY(y1), bx = ToPixelX(x2), by = ToPixelY(y2);
-    const double ox = ax, oy = ay;
-    if (!ClipSegment(ax, ay, bx, by, -ClipMargin, -ClipMargin, w + ClipMargin, h + ClipMargin)) {
-        Flush();
-        return;
-    }
-    const QPointF a(ax, ay), b(bx, by);
-    // A segment that starts where the previous one ended (and was not cut at its
-    // start) continues the pending polyline.
-    if (!m_pending.isEmpty() && ax == ox && ay == oy && m_pending.last() == a) {
-        m_pending.append(b);
-    } else {
-        Flush();
-        m_pending.append(a);
-        m_pending.append(b);
-    }
-    // A cut end means the next segment cannot continue this one.
-    if (bx != ToPixelX(x2) || by != ToPixelY(y2))
-        Flush();
+    FitImage();
+    RasterLine(ToPixelX(x1), ToPixelY(y1), ToPixelX(x2), ToPixelY(y2));
     ScheduleUpdate();
+}
+
+void PlotCanvas::PolylineTo(const QPointF *points, int count)
+{
+    if (count <= 0)
+        return;
+    const double w = InnerPixelWidth(), h = InnerPixelHeight();
+    if (w > 0 && h > 0) {
+        FitImage();
+        const double kx = w / ScaleWidth(), ky = h / ScaleHeight();
+        const double left = ScaleLeft(), top = ScaleTop();
+        double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;
+        for (int i = 0; i < count; ++i) {
+            const double nx = (points[i].x() - left) * kx, ny = (points[i].y() - top) * ky;
+            RasterLine(px, py, nx, ny);
+            px = nx;
+            py = ny;
+        }
+        ScheduleUpdate();
+    }
+    CurrentX = points[count - 1].x();
+    CurrentY = points[count - 1].y();
 }
 
 void PlotCanvas::FillBox(double x1, double y1, double x2, double y2)
 {
-    Flush();
-    const double w = InnerPixelWidth(), h = InnerPixelHeight();
-    const double lo = -ClipMargin;
-    const double ax = ClampCoord(ToPixelX(x1), lo, w + ClipMargin), bx = ClampCoord(ToPixelX(x2), lo, w + ClipMargin);
-    const double ay = ClampCoord(ToPixelY(y1), lo, h + ClipMargin), by = ClampCoord(ToPixelY(y2), lo, h + ClipMargin);
-    const int left = int(std::floor(std::min(ax, bx) + 0.5)), right = int(std::floor(std::max(ax, bx) + 0.5));
-    const int top = int(std::floor(std::min(ay, by) + 0.5)), bottom = int(std::floor(std::max(ay, by) + 0.5));
-    Painter().fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), Platform::ToQColor(uint32_t(ForeColor())));
+    if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
+        return;
+    FitImage();
+    const int w = m_image.width(), h = m_image.height();
+    const double ax = ClampCoord(ToPixelX(x1), -1, w), bx = ClampCoord(ToPixelX(x2), -1, w);
+    const double ay = ClampCoord(ToPixelY(y1), -1, h), by = ClampCoord(ToPixelY(y2), -1, h);
+    const int left = std::max(0, int(std::floor(std::min(ax, bx) + 0.5)));
+    const int right = std::min(w - 1, int(std::floor(std::max(ax, bx) + 0.5)));
+    const int top = std::max(0, int(std::floor(std::min(ay, by) + 0.5)));
+    const int bottom = std::min(h - 1, int(std::floor(std::max(ay, by) + 0.5)));
+    if (left > right || top > bottom)
+        return;
+    const QRgb colour = Platform::ToQColor(uint32_t(ForeColor())).rgb();
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    for (int y = top; y <= bottom; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
+        std::fill(row + left, row + right + 1, colour);
+    }
     ScheduleUpdate();
 }
 
 void PlotCanvas::PSet(double x, double y)
 {
-    Flush();
+    CurrentX = x;
+    CurrentY = y;
+    if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
+        return;
+    FitImage();
     const double px = ToPixelX(x), py = ToPixelY(y);
     if (!std::isfinite(px) || !std::isfinite(py))
         return;
-    const int ix = int(std::floor(px + 0.5)), iy = int(std::floor(py + 0.5));
-    if (ix >= 0 && iy >= 0 && ix < m_image.width() && iy < m_image.height()) {
-        EndPainting();
-        m_image.setPixel(ix, iy, Platform::ToQColor(uint32_t(ForeColor())).rgb());
-    }
-    CurrentX = x;
-    CurrentY = y;
+    const double ix = std::floor(px + 0.5), iy = std::floor(py + 0.5);
+    if (ix >= 0 && iy >= 0 && ix < m_image.width() && iy < m_image.height())
+        m_image.setPixel(int(ix), int(iy), Platform::ToQColor(uint32_t(ForeColor())).rgb());
     ScheduleUpdate();
 }
 
 void PlotCanvas::Print(const QString &text)
 {
-    Flush();
     const double px = ToPixelX(CurrentX), py = ToPixelY(CurrentY);
-    if (std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1e6 && std::fabs(py) < 1e6) {
-        QPainter &p = Painter();
+    if (InnerPixelWidth() > 0 && InnerPixelHeight() > 0 && std::isfinite(px) && std::isfinite(py) &&
+        std::fabs(px) < 1e6 && std::fabs(py) < 1e6) {
+        FitImage();
+        QPainter p(&m_image);
+        p.setFont(m_font);
         p.setPen(Platform::ToQColor(uint32_t(ForeColor())));
         const QFontMetricsF fm(m_font);
         p.drawText(QPointF(px, py + fm.ascent()), DisplayText(text));
-        ApplyPen();
     }
     CurrentY += TextHeight(text);
     ScheduleUpdate();
@@ -394,13 +435,11 @@ void PlotCanvas::TriggerLineChanged()
 
 const QImage &PlotCanvas::Image()
 {
-    EndPainting();
     return m_image;
 }
 
 void PlotCanvas::paintEvent(QPaintEvent *e)
 {
-    EndPainting();
     QPainter p(this);
     p.drawImage(e->rect().topLeft(), m_image, e->rect());
 }

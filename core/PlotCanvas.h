@@ -13,7 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPolygonF>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -62,6 +62,12 @@ public:
     // A line in the fore colour; the current point moves to its end.
     virtual void Line(double x1, double y1, double x2, double y2) = 0;
     void LineTo(double x, double y) { Line(CurrentX, CurrentY, x, y); }
+    // Lines from the current point through each of the points in turn.
+    virtual void PolylineTo(const QPointF *points, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            LineTo(points[i].x(), points[i].y());
+    }
     // A box filled with the fore colour, corners included.
     virtual void FillBox(double x1, double y1, double x2, double y2) = 0;
     // One pixel in the fore colour.
@@ -134,6 +140,7 @@ public:
 
     void Cls() override;
     void Line(double x1, double y1, double x2, double y2) override;
+    void PolylineTo(const QPointF *points, int count) override;
     void FillBox(double x1, double y1, double x2, double y2) override;
     void PSet(double x, double y) override;
     void Print(const QString &text) override;
@@ -144,7 +151,7 @@ public:
     void AttachGroundLabel(int t, QLabel *label);
     void AttachTriggerLine(QWidget *line);
 
-    // The picture as drawn so far (ends any batched drawing first).
+    // The picture as drawn so far.
     const QImage &Image();
 
 signals:
@@ -157,22 +164,18 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
 
-    void PenChanging() override { Flush(); }
     void LabelChanged(int t) override;
     void TriggerLineChanged() override;
 
 private:
-    QPainter &Painter();
-    void Flush();
-    void EndPainting();
-    void ApplyPen();
+    void RasterLine(double ax, double ay, double bx, double by);
     void ScheduleUpdate();
     void FitImage();
 
     QImage m_image;
-    QPainter m_painter;
-    QPolygonF m_pending;       // consecutive segments drawn as one polyline
     int32_t m_backColor = 0;
+    int32_t m_rgbFor = -1;     // the fore colour m_rgb was made from
+    QRgb m_rgb = 0;
     QFont m_font;
     bool m_updateScheduled = false;
     std::array<QLabel *, 7> m_labelWidgets{};

@@ -5,7 +5,9 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <QPointF>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,8 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     }
 
     // 13. Traces
+    std::vector<QPointF> joined;
+    joined.reserve(size_t(std::max(0, std::min(a.IndexLast, table.LastIndex) - a.IndexFirst + 1)));
     for (int t = a.FirstTrace; t <= a.LastTrace; ++t) {
         if (!a.TraceOn[t])
             continue;
@@ -204,6 +208,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         const float *row = table.Data + t * table.RowStride;
         int64_t previousColumn = -1;
         float colMin = 0, colMax = 0;
+        joined.clear();
         for (int i = first; i <= last; ++i) {
             const float v = row[i];
             const int64_t column = int64_t(double(i) * pixelsPerUnit);
@@ -222,8 +227,9 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
             }
             previousColumn = column;
             if (join)
-                c.LineTo(i, v);
+                joined.emplace_back(double(i), double(v));
         }
+        c.PolylineTo(joined.data(), int(joined.size()));
 
         c.SetDrawWidth(1);
         c.SetForeColor(White);
