@@ -53,7 +53,9 @@ void BM_RunningFrameRate(benchmark::State &state)
         QTemporaryDir dir;
         const QString trace = dir.filePath(QStringLiteral("trace.txt"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
         env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);

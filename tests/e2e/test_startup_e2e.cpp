@@ -3,6 +3,7 @@
 // the message boxes of automation mode.
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,10 +41,16 @@ QStringList ReadLines(const QString &path)
 
 // Starts the program, waits for its first acquisition tick (start-up is over),
 // then ends it with SIGTERM, which takes the close button's path.
-Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM)
+Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {})
 {
     Run r;
     QTemporaryDir dir;
+    if (!settings.isEmpty()) {
+        QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
+        QFile ini(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(settings);
+    }
     const QString trace = dir.filePath(QStringLiteral("trace.txt"));
     const QString automation = dir.filePath(QStringLiteral("automation.txt"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -115,6 +122,7 @@ private slots:
     void modules();
     void closeSignal_data();
     void closeSignal();
+    void storedDelayAtRunStart();
 };
 
 void TestStartupE2E::commandLine_data()
@@ -257,6 +265,29 @@ void TestStartupE2E::closeSignal()
     const int closeAt = int(r.trace.indexOf(QStringLiteral("Close(1)")));
     QVERIFY(closeAt > 0);
     QCOMPARE(r.trace.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "Close(3)", "CloseDrvr(1)"}));
+}
+
+void TestStartupE2E::storedDelayAtRunStart()
+{
+    // A stored trigger delay is applied while start-up is still stopped, with the stopped
+    // record's period of 1 s; the run start must send it again for the setting in force.
+    const Run r = Start(QStringLiteral("modules=2"), {}, SIGTERM, "[HorzTabSettings]\nDelayKnob=-30000\n");
+    QCOMPARE(r.exitCode, 0);
+    int firstStart = -1;
+    for (int i = 0; i < r.trace.size() && firstStart < 0; ++i)
+        if (r.trace[i].startsWith(QLatin1String("AcquisitionStart(")))
+            firstStart = i;
+    QVERIFY(firstStart > 0);
+    QStringList lastDelays;
+    for (int i = 0; i < firstStart; ++i)
+        if (r.trace[i].startsWith(QLatin1String("SetTriggerDelay(")))
+            lastDelays << r.trace[i];
+    QVERIFY(lastDelays.size() >= 2);
+    for (const QString &d : lastDelays.mid(lastDelays.size() - 2)) {
+        const double seconds = d.section(QLatin1Char(','), 1).chopped(1).toDouble();
+        // 2768 samples of 6.667 ns, not 2768 s.
+        QVERIFY2(seconds > 0 && seconds < 1e-3, qPrintable(d));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartupE2E)

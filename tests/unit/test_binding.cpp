@@ -129,7 +129,7 @@ private slots:
         const QStringList expected = {
             "SetOffset(1,-100)",          "GetDetectLine(2) = 0",       "GetDetectLine(3) = 1",
             "GetAcquistionState(1) = 3",  "GetAcquistionState(1) = 3",  "GetAcquistionState(1) = 0",
-            "GetSamplePeriod(0,0.5) = 0.5", "GetProductName(2,*,0)",    "GetBufferBlocksMultiChan(1,4,*,6) = 0",
+            "GetSamplePeriod(0,0.5) = 0.5", "GetProductName(2,*,*)",    "GetBufferBlocksMultiChan(1,4,*,6)",
         };
         QCOMPARE(fake.calls, expected);
         QCOMPARE(fake.count(QStringLiteral("GetAcquistionState(")), 3);

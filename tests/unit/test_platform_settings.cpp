@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,9 +60,25 @@ private slots:
         QFETCH(QString, value);
         SaveSetting(QStringLiteral("KorvaneX7"), section, key, value);
         QCOMPARE(GetSetting(QStringLiteral("KorvaneX7"), section, key, QStringLiteral("default")), value);
-        // The value is on disk, in the one store of the application name.
-        QCOMPARE(QFileInfo(SettingsFilePath(QStringLiteral("KorvaneX7"))).absolutePath(), storeFolder());
-        QVERIFY(QFile::exists(SettingsFilePath(QStringLiteral("KorvaneX7"))));
+        // The value is on disk, in the one store of the application name, and a
+        // fresh reader of that file sees it.
+        FlushSettings();
+        const QString path = SettingsFilePath(QStringLiteral("KorvaneX7"));
+        QCOMPARE(QFileInfo(path).absolutePath(), storeFolder());
+        QSettings reader(path, QSettings::IniFormat);
+        QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
+    }
+
+    // Saved settings reach the file by themselves at the next turn of the event loop.
+    void savedSettingsReachTheDisk()
+    {
+        const QString app = QStringLiteral("WriteBehind");
+        SaveSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), QStringLiteral("11"));
+        SaveSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("PreTrigger"), QStringLiteral("0,5"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SettingsFilePath(app)), 5000);
+        QSettings reader(SettingsFilePath(app), QSettings::IniFormat);
+        QCOMPARE(reader.value(QStringLiteral("ScopeSettings_5:1/TimeBase")).toString(), QStringLiteral("11"));
+        QCOMPARE(reader.value(QStringLiteral("ScopeSettings_5:1/PreTrigger")).toString(), QStringLiteral("0,5"));
     }
 
     // Sections with and without the suffix, and keys of the same name, stay apart.
@@ -111,6 +128,7 @@ private slots:
         SaveSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), serial + QStringLiteral(" value"));
         QCOMPARE(GetSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), QString()),
                  serial + QStringLiteral(" value"));
+        FlushSettings();
         QVERIFY(QFile::exists(path));
     }
     void serialStoresAreDistinct()

@@ -3,6 +3,7 @@
 // bars, and the spectra with the spectrum window appearing and disappearing.
 #include "AcqRig.h"
 #include "PlotCanvas.h"
+#include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
 #include "panels/Korvane_TabForm.h"
 #include "platform/Platform.h"
@@ -10,7 +11,9 @@
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QRadioButton>
 #include <QtTest>
 #include <cmath>
@@ -271,6 +274,65 @@ private slots:
         QCOMPARE(ViewYMax, 30.0);
         QCOMPARE(ViewYMin, -30.0);
         ChannelFFT[2] = false;
+    }
+
+    // A full redraw of a busy record on the real canvases; with KORVANE_SHOTS_DIR set the
+    // main window and the spectrum window are saved there to be looked at.
+    void screenshot()
+    {
+        if (!Platform::LoadIconFont())
+            QFontDatabase::addApplicationFont(TestSupport::SourceDir() + QStringLiteral("/assets/font/KorvaneX7.ttf"));
+        PlotRig rig;
+        Korvane_TabForm cursorTab;
+        for (const char *name : {"VertCursorEn0", "VertCursorEn1", "HorizCursorEn0"}) {
+            auto *box = new QCheckBox(&cursorTab);
+            box->setObjectName(QString::fromLatin1(name));
+            box->setChecked(true);
+        }
+        TabForms[17] = &cursorTab;
+        for (int ch = 1; ch <= 4; ++ch)
+            ChannelOn[ch] = true;
+        ChannelOn[5] = true;
+        ChannelInvert[3] = true;
+        ChannelColour = {0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B, 0x4040C0, 0x8080F0};
+        ChannelFFT[1] = ChannelFFT[2] = true;
+        for (int i = 0; i <= WaveDataLast; ++i) {
+            WaveData[1][i] = float(80 * std::sin(i * 0.02) + 20);
+            WaveData[2][i] = (i / 250) % 2 ? 60.0f : -40.0f;
+            WaveData[3][i] = float((i % 600) / 6.0 - 50);
+            WaveData[4][i] = float(30 * std::sin(i * 0.2) * std::sin(i * 0.003) - 70);
+            WaveData[5][i] = WaveData[1][i] + WaveData[2][i];
+        }
+        VertCursorPos = {600 * 2e-8, 1400 * 2e-8, 0};
+        HorizCursorPos = {45, 0, 0};
+        TrigStatus = 1;
+        rig.main->TriggerKnob->setKnobValue(40);
+        rig.main->PretriggerSlider->setSliderValue(0.3f);
+        rig.spectrum.magnitude = [](int b) { return float(-60 + 50 * std::exp(-std::abs(b - 200) / 20.0)); };
+        rig.main->show();
+        Running = true;
+        StopRescale = 1;            // the record on show is at the current timebase
+        HorizStretch = 1;
+        rig.main->PlotNow();
+        const QImage img = rig.main->MainPlotCanvas->Image();
+        const QString dir = qEnvironmentVariable("KORVANE_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QVERIFY(rig.main->grab().save(dir + QStringLiteral("/main_plot.png")));
+            QVERIFY(img.save(dir + QStringLiteral("/main_canvas.png")));
+            QVERIFY(Korvane_FFTForm::Existing()->grab().save(dir + QStringLiteral("/spectrum.png")));
+        }
+        bool yellow = false, mathRed = false;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                yellow |= (img.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
+                mathRed |= (img.pixel(x, y) & 0xFFFFFF) == 0xC04040;
+            }
+        QVERIFY(yellow && mathRed);
+        QVERIFY(!rig.main->ChGroundLabel[1]->isHidden());
+        TabForms[17] = nullptr;
+        Running = false;
+        ChannelFFT = {};
+        ChannelInvert = {};
     }
 };
 
