@@ -192,7 +192,6 @@ void Korvane_Main::CreatePlotControls()
     connect(NormaliseButton, &ButtonControl1::Click, this, &Korvane_Main::NormaliseButton_Click);
     connect(SampleDotsButton, &ButtonControl1::Click, this, &Korvane_Main::SampleDotsButton_Click);
     connect(SampleDotsButton, &ButtonControl1::Init, this, &Korvane_Main::SampleDotsButton_Init);
-    connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
 }
 
 void Korvane_Main::PlotNow()
