@@ -84,6 +84,7 @@ private slots:
         };
         for (const auto &[section, key, value] : stored)
             Platform::SaveSetting(app, section, key, value);
+        Platform::FlushSettings();
 
         int rc = -1;
         QStringList trace = RunOnce(config.path(), QStringLiteral("modules=4"), &rc);
