@@ -409,6 +409,26 @@ private slots:
             QCOMPARE(WaveData[1][i], StoppedWaveData[1][size_t(i)]);
     }
 
+    void stopThenTurnTheVoltsKnob()
+    {
+        // The run button freezes the record and this tab's scale; the knob then rescales from them.
+        RecordingTab *t = tab(2);
+        t->VoltsKnob->setKnobValue(1);          // 3 V/div while running
+        t->OffsetKnob->setKnobValue(-127);
+        for (int i = 0; i <= WaveDataLast; ++i)
+            WaveData[2][i] = 20.0f;
+        MainForm->RunButton_Click();
+        QVERIFY(!Running);
+        fake.clearCalls();
+        t->canvas.records.clear();
+        t->printedAfterRedraw = -1;
+        t->VoltsKnob->setKnobValue(0);          // 0.3 V/div: zoomed in on the frozen record
+        QCOMPARE(fake.callsOf("ReScaleSampleData").value(0), QStringLiteral("ReScaleSampleData(*,*,3000,-100,-100,3,0.3)"));
+        QVERIFY(!t->canvas.Of(RecordingCanvas::Op::Print).empty());
+        QCOMPARE(t->printedAfterRedraw, MainForm->PlotCount);
+        QCOMPARE(fake.callsOf("SetUpFrontEnd").value(0), QStringLiteral("SetUpFrontEnd(2,0,-1,0,0)"));
+    }
+
     // ---------------------------------------------------------------- identify and grip
 
     void identify()
