@@ -90,14 +90,14 @@ void Korvane_Tab1::CreateControls()
 
     Tilt1 = new Tilt12(QStringLiteral("Volts/div"), this);
     Tilt1->setObjectName(QStringLiteral("Tilt1"));
-    Tilt1->setGeometry(At(2, 6, 14, 62));
+    Tilt1->setGeometry(At(2, 4, 14, 66));
     Tilt2 = new Tilt12(QStringLiteral("Offset"), this);
     Tilt2->setObjectName(QStringLiteral("Tilt2"));
-    Tilt2->setGeometry(At(2, 92, 14, 62));
+    Tilt2->setGeometry(At(2, 88, 14, 66));
 
     VoltsKnob = new KnobControl1(this);
     VoltsKnob->setObjectName(QStringLiteral("VoltsKnob"));
-    VoltsKnob->setGeometry(At(20, -4, 80, 86));
+    VoltsKnob->setGeometry(At(22, -6, 76, 88));
     VoltsKnob->setToolTip(QStringLiteral("Set the channel's vertical sensitivity"));
     StyleKnob(VoltsKnob);
     VoltsKnob->setKnobMin(0);
@@ -114,7 +114,7 @@ void Korvane_Tab1::CreateControls()
 
     OffsetKnob = new KnobControl1(this);
     OffsetKnob->setObjectName(QStringLiteral("OffsetKnob"));
-    OffsetKnob->setGeometry(At(20, 82, 80, 86));
+    OffsetKnob->setGeometry(At(22, 82, 76, 88));
     OffsetKnob->setToolTip(QStringLiteral("Set the channel's DC offset"));
     StyleKnob(OffsetKnob);
     OffsetKnob->setKnobMin(-127);
@@ -147,7 +147,7 @@ void Korvane_Tab1::CreateControls()
                        Platform::TwipsToPixelsY(165));
         return o;
     };
-    CouplingFrame = makeFrame(QStringLiteral("CouplingFrame"), At(3, 169, 96, 33));
+    CouplingFrame = makeFrame(QStringLiteral("CouplingFrame"), At(3, 170, 96, 33));
     const char *couplingCaptions[3] = {"AC Coupling", "DC Coupling", "GND"};
     for (int i = 0; i < 3; ++i)
         Coupling[size_t(i)] = makeOption(CouplingFrame, QStringLiteral("Coupling%1").arg(i),
@@ -155,7 +155,7 @@ void Korvane_Tab1::CreateControls()
                                          QStringLiteral("Select the channel coupling"));
     Coupling[1]->setChecked(true);
 
-    ProbeFrame = makeFrame(QStringLiteral("ProbeFrame"), At(3, 202, 96, 22));
+    ProbeFrame = makeFrame(QStringLiteral("ProbeFrame"), At(3, 203, 96, 22));
     ProbeType[0] = makeOption(ProbeFrame, QStringLiteral("ProbeType0"), QStringLiteral("x1   Probe"), 0,
                               QStringLiteral("Set this to match your probe"));
     ProbeType[1] = makeOption(ProbeFrame, QStringLiteral("ProbeType1"), QStringLiteral("x10 Probe"), 1,
@@ -168,37 +168,37 @@ void Korvane_Tab1::CreateControls()
         b->setGeometry(r);
         return b;
     };
-    ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 225, 24, 16));
+    ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 226, 24, 16));
     StyleSmallButton(ChannelOnButton, QStringLiteral("on"), QStringLiteral("Turn the channel plot on and off"));
     ChannelOnButton->setButtonFillColor(White);
     ChannelOnButton->setButtonForeColor(Black);
     ChannelOnButton->setButtonFont(comicBold);
 
-    TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 225, 24, 16));
+    TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 226, 24, 16));
     StyleSmallButton(TrigChanButton, QStringLiteral("trig"), QStringLiteral("Set this as the trigger channel"));
     TrigChanButton->setButtonFillColor(White);
     TrigChanButton->setButtonForeColor(Black);
     TrigChanButton->setButtonCaptionNudgeY(0);
     TrigChanButton->setButtonFont(comicBold);
 
-    BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 225, 24, 16));
+    BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 226, 24, 16));
     StyleSmallButton(BWLimitButton, QStringLiteral("bw"), QStringLiteral("Limit bandwidth to approx Fsample/4"));
     BWLimitButton->setButtonFont(comicBold);
 
-    FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 225, 24, 16));
+    FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 226, 24, 16));
     StyleSmallButton(FFTButton, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
 
-    InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 242, 24, 16));
+    InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 243, 24, 16));
     StyleSmallButton(InvertButton, QStringLiteral("inv"), QStringLiteral("Invert the plot"));
 
-    CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 242, 24, 16));
+    CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 243, 24, 16));
     StyleSmallButton(CalSourceButton, QStringLiteral("cmp"),
                      QStringLiteral("Turn the probe compensation square wave on and off (turns off automatically after use)"));
 
-    IDButton = makeButton(QStringLiteral("IDButton"), At(52, 242, 24, 16));
+    IDButton = makeButton(QStringLiteral("IDButton"), At(52, 243, 24, 16));
     StyleSmallButton(IDButton, QStringLiteral("id"), QStringLiteral("Blink this channels LED to identify it"));
 
-    OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 242, 24, 16));
+    OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 243, 24, 16));
     StyleSmallButton(OffsetNullButton, QStringLiteral("null"), QStringLiteral("Configure offset null"));
 }
 

@@ -52,10 +52,10 @@ void Korvane_TabHorz::CreateControls()
 
     Tilt1 = new Tilt12(QStringLiteral("Trig Channel"), this);
     Tilt1->setObjectName(QStringLiteral("Tilt1"));
-    Tilt1->setGeometry(At(1, 2, 14, 64));
+    Tilt1->setGeometry(At(1, 0, 14, 72));
     Tilt2 = new Tilt12(QStringLiteral("Trigger Delay"), this);
     Tilt2->setObjectName(QStringLiteral("Tilt2"));
-    Tilt2->setGeometry(At(1, 68, 14, 100));
+    Tilt2->setGeometry(At(1, 74, 14, 94));
     Tilt3 = new Tilt12(QStringLiteral("Refresh"), this);
     Tilt3->setObjectName(QStringLiteral("Tilt3"));
     Tilt3->setGeometry(At(1, 174, 14, 80));
