@@ -142,6 +142,12 @@ void ScheduleFlush()
     if (!stores.quitHooked) {
         stores.quitHooked = true;
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+        // Close the stores while the library is whole, not among the exit-time teardown.
+        QObject::connect(app, &QObject::destroyed, [] {
+            FlushSettings();
+            Stores().open.clear();
+            Stores().quitHooked = false;
+        });
     }
     if (stores.flushQueued)
         return;
