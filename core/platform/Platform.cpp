@@ -142,6 +142,12 @@ void ScheduleFlush()
     if (!stores.quitHooked) {
         stores.quitHooked = true;
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+        // Close the stores while the library is whole, not among the exit-time teardown.
+        QObject::connect(app, &QObject::destroyed, [] {
+            FlushSettings();
+            Stores().open.clear();
+            Stores().quitHooked = false;
+        });
     }
     if (stores.flushQueued)
         return;
@@ -163,7 +169,12 @@ void FlushSettings()
 
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
 {
-    const QVariant v = Store(appName).value(SettingsKey(section, key));
+    QSettings &store = Store(appName);
+    // Another process (a second instance, a test) may have written the file since:
+    // without pending writes of our own, a changed file is read again.
+    if (!Stores().flushQueued)
+        store.sync();
+    const QVariant v = store.value(SettingsKey(section, key));
     if (!v.isValid())
         return defaultValue;
     // A value edited by hand as 0,5 (without the quotes the store writes) comes back

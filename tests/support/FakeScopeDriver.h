@@ -21,6 +21,9 @@
 //
 // Searching: count("SetOffset(") counts calls whose line starts with the text,
 // indexOf("AcquisitionStart(2)") finds a call, callsOf("SetOffset") lists them.
+//
+// Use: FakeScopeDriver fake; Korvane_Global::Driver = &fake; ... and set it back
+// to nullptr before the fake goes.
 #pragma once
 
 #include "ScopeDriver.h"

@@ -1,5 +1,6 @@
 // Platform services: colours, twips, font substitutes and the automation mode of
 // message boxes, save dialogs and document opening.
+#include "TestSupport.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -106,6 +107,12 @@ private slots:
         QCOMPARE(MsgBox(QStringLiteral("no title given")), 1);
         QCOMPARE(automationText(), QByteArray("MSGBOX\nTitle\nfirst line\nsecond line\n.\n"
                                               "MSGBOX\nKorvaneX7\nno title given\n.\n"));
+
+        // The same through the tests' own capture.
+        TestSupport::Automation capture;
+        MsgBox(QStringLiteral("one\r\ntwo"), vbOKOnly, QStringLiteral("A"));
+        MsgBox(QStringLiteral("three"));
+        QCOMPARE(capture.messageBoxes(), QStringList({QStringLiteral("A\none\ntwo"), QStringLiteral("KorvaneX7\nthree")}));
     }
 
     void saveDialog_data()

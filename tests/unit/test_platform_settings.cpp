@@ -199,6 +199,17 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A store written by another process while this one runs is read again.
+    void changedOnDiskIsReadAgain()
+    {
+        const QString app = QStringLiteral("External");
+        SaveSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("3"));
+        FlushSettings();
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("3"));
+        writeRawStore(app, "[ScopeSettings]\nTimeBase=12\nSampleDots=True\n");
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("12"));
+    }
+
     // A store edited by hand: unquoted commas, stray lines and a broken section
     // header lose nothing that can still be read.
     void handEditedStore()
@@ -209,6 +220,8 @@ private slots:
                            "TimeBase=abc\n"
                            "this line has no equals sign\n"
                            "SampleDots=True\n"
+                           "[ScopeSettings_5:1]\n"
+                           "TimeBase=9\n"
                            "[Broken\n"
                            "Other=1\n");
         const QString s = QStringLiteral("ScopeSettings");
@@ -216,6 +229,7 @@ private slots:
         QCOMPARE(GetSettingSingle(app, s, QStringLiteral("PreTrigger"), 0.0f), 0.5f);
         QCOMPARE(GetSettingLong(app, s, QStringLiteral("TimeBase"), 7), 7);
         QCOMPARE(GetSettingBool(app, s, QStringLiteral("SampleDots"), false), true);
+        QCOMPARE(GetSettingLong(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), 7), 9);
     }
 };
 
