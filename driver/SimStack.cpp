@@ -397,8 +397,10 @@ int32_t Stack::SamplesSinceTrigger(int iface)
     return int32_t(std::clamp<int64_t>(n, 0, r->depth));
 }
 
+// Wider vectors where the processor has them; the arithmetic (no fused multiply-adds)
+// gives the same results either way.
 template <Kind K>
-static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
+__attribute__((target_clones("avx2", "default"))) static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
 {
     Channel c = ch;
     c.kind = K;

@@ -536,12 +536,12 @@ void TestSimDriver::rollProgress()
     OpenStack("modules=1;signal1=sine,3,1,0");
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 1000, 0); // 33 us a sample: 0.1 s a record
+    SetTimebase(1, 10, 10000, 0); // 333 us a sample: 1 s a record
     KorvaneX7Drvr_SetNormTrig(1, 0);
     KorvaneX7Drvr_AcquisitionStart(1);
     QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
     std::vector<float> shot(4096, -999.0f);
-    int pos = 0, last = 0;
+    int pos = 0, last = 0, reads = 0;
     std::vector<float> assembled(kDepth + 1, -999.0f);
     QElapsedTimer t;
     t.start();
@@ -556,11 +556,12 @@ void TestSimDriver::rollProgress()
                 assembled[size_t(k)] = shot[size_t(k)];
             QCOMPARE(shot[size_t(n)], -999.0f); // nothing written past the samples asked for
             pos = n;
+            ++reads;
         }
     }
     QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1), 0);
     QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
-    QVERIFY(pos > 100); // it was read piecewise
+    QVERIFY(reads > 1); // it was read piecewise, as the samples came
     const std::vector<float> rec = ReadBlock(1);
     for (int k = 0; k < pos; ++k)
         QCOMPARE(assembled[size_t(k)], rec[size_t(k)]);
