@@ -3,6 +3,7 @@
 // and the spectra it computes.
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "Renderer.h"
 #include "ScopeDriver.h"
@@ -36,8 +37,8 @@ constexpr TwipsRect HorizZoomKnobRect{900, 5610, 885, 675};
 constexpr TwipsRect VertZoomKnobRect{120, 5160, 885, 675};
 constexpr TwipsRect HorizPanSliderRect{1680, 5790, 5355, 255};
 constexpr TwipsRect VertPanSliderRect{390, 1440, 255, 3585};
-// The plot spans the two cursor bars: the time bar under it, the level bar beside it.
-constexpr TwipsRect MainPlotCanvasRect{1770, 1530, 5175, 3405};
+constexpr TwipsRect MainPlotCanvasRect{MainLayout::MainPlotCanvas.Left, MainLayout::MainPlotCanvas.Top,
+                                       MainLayout::MainPlotCanvas.Width, MainLayout::MainPlotCanvas.Height};
 
 QRect ToPixels(const TwipsRect &r)
 {
@@ -191,7 +192,6 @@ void Korvane_Main::CreatePlotControls()
     connect(NormaliseButton, &ButtonControl1::Click, this, &Korvane_Main::NormaliseButton_Click);
     connect(SampleDotsButton, &ButtonControl1::Click, this, &Korvane_Main::SampleDotsButton_Click);
     connect(SampleDotsButton, &ButtonControl1::Init, this, &Korvane_Main::SampleDotsButton_Init);
-    connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
 }
 
 void Korvane_Main::PlotNow()

@@ -204,14 +204,15 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
 
         // Column filter: each pixel column gets its first sample and every later
         // sample that widens the column's range.
-        const double pixelsPerUnit = c.ScaleXToPixels(1.0);
+        // the canvas's length conversion, (i x pixel width) / scale width, with both read once
+        const double pixelWidth = c.InnerPixelWidth(), scaleWidth = c.ScaleWidth();
         const float *row = table.Data + t * table.RowStride;
         int64_t previousColumn = -1;
         float colMin = 0, colMax = 0;
         joined.clear();
         for (int i = first; i <= last; ++i) {
             const float v = row[i];
-            const int64_t column = int64_t(double(i) * pixelsPerUnit);
+            const int64_t column = int64_t(double(i) * pixelWidth / scaleWidth);
             bool join;
             if (column != previousColumn) {
                 join = true;
