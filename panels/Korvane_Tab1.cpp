@@ -270,6 +270,10 @@ void Korvane_Tab1::VoltsKnob_Change()
     RedrawFullScreenSettings();
     if (MainForm)
         MainForm->PlotNow();
+    // The redraw cleared the warning that the rescale printed; the range change is
+    // what zoomed the stopped record, so the warning belongs on the picture it leaves.
+    if (!Running && !SuppressUpdates)
+        ShowZoomWarningIfZoomed();
 }
 
 void Korvane_Tab1::Coupling_Click(int) { SendFrontEnd(channel, VoltsKnob->KnobValue(), Coupling); }
@@ -310,7 +314,12 @@ void Korvane_Tab1::OffsetKnob_Change()
     if (MainForm)
         MainForm->PlotNow();
 
-    if (VoltsPerDivAtStop[size_t(channel)] > GetVoltsPerDiv())
+    ShowZoomWarningIfZoomed();
+}
+
+void Korvane_Tab1::ShowZoomWarningIfZoomed()
+{
+    if (channel >= 1 && channel <= 4 && VoltsPerDivAtStop[size_t(channel)] > GetVoltsPerDiv())
         PrintZoomWarning(QStringLiteral("WARNING: CH") + Tag +
                          QStringLiteral(" VOLTAGE AXIS RESOLUTION ZOOM (plot will look noisey) !"));
 }

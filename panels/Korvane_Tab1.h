@@ -94,6 +94,7 @@ private:
     void HideOffsetNullDialog();
     void BringMainAndStatsToFront();
     void PrintZoomWarning(const QString &text);
+    void ShowZoomWarningIfZoomed();
 
     int channel = 0;
 };

@@ -34,16 +34,30 @@ class RecordingTab : public Korvane_Tab1 {
 public:
     using Korvane_Tab1::Korvane_Tab1;
     RecordingCanvas canvas{400, 300};
-    using Korvane_Tab1::Image1_MouseDown;
+    int64_t printedAfterRedraw = -1;   // the main plot's redraw count at the last warning
 
 protected:
-    PictureCanvas *ZoomWarningCanvas() override { return &canvas; }
+    PictureCanvas *ZoomWarningCanvas() override
+    {
+        printedAfterRedraw = MainForm->PlotCount;
+        return &canvas;
+    }
 };
 
 QString ShownText(KnobControl1 *knob)
 {
     auto *label = qobject_cast<QLabel *>(knob->ValueTextWidget());
     return label ? label->text() : QString();
+}
+
+// The calls that change a module: the redraws' queries (sample period, spectra) left out.
+QStringList ModuleCalls(const FakeScopeDriver &fake)
+{
+    QStringList out;
+    for (const QString &c : fake.calls)
+        if (!c.startsWith(QLatin1String("Get")) && !c.startsWith(QLatin1String("FFT(")))
+            out << c;
+    return out;
 }
 
 void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
@@ -241,7 +255,7 @@ private slots:
              }},
         };
         actions[action]();
-        QCOMPARE(fake.calls, calls);
+        QCOMPARE(ModuleCalls(fake), calls);
     }
 
     void switches_data()
@@ -298,19 +312,31 @@ private slots:
     void rescaleWhileStopped_data()
     {
         QTest::addColumn<bool>("running");
-        QTest::addColumn<int>("volts");      // volts knob position before the offset change (x10 probe)
+        QTest::addColumn<int>("volts");      // volts knob position before the change (x10 probe)
+        QTest::addColumn<QString>("knob");   // the knob turned
+        QTest::addColumn<int>("value");      // to this value
         QTest::addColumn<QString>("rescale");
         QTest::addColumn<bool>("warning");
         // The stop froze the record at 3 V/div, offset 0.
-        QTest::newRow("running") << true << 0 << QString() << false;
-        QTest::newRow("stopped, zoomed in") << false << 0 << "ReScaleSampleData(*,*,3000,0,50.3937,3,0.3)" << true;
-        QTest::newRow("stopped, same range") << false << 1 << "ReScaleSampleData(*,*,3000,0,50.3937,3,3)" << false;
-        QTest::newRow("stopped, zoomed out") << false << 2 << "ReScaleSampleData(*,*,3000,0,50.3937,3,30)" << false;
+        QTest::newRow("running") << true << 0 << "offset" << 64 << QString() << false;
+        QTest::newRow("stopped, offset, zoomed in")
+            << false << 0 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,0.3)" << true;
+        QTest::newRow("stopped, offset, same range")
+            << false << 1 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,3)" << false;
+        QTest::newRow("stopped, offset, zoomed out")
+            << false << 2 << "offset" << 64 << "ReScaleSampleData(*,*,3000,0,50.3937,3,30)" << false;
+        QTest::newRow("running, volts") << true << 1 << "volts" << 0 << QString() << false;
+        QTest::newRow("stopped, volts, zoomed in")
+            << false << 1 << "volts" << 0 << "ReScaleSampleData(*,*,3000,0,0,3,0.3)" << true;
+        QTest::newRow("stopped, volts, zoomed out")
+            << false << 1 << "volts" << 2 << "ReScaleSampleData(*,*,3000,0,0,3,30)" << false;
     }
     void rescaleWhileStopped()
     {
         QFETCH(bool, running);
         QFETCH(int, volts);
+        QFETCH(QString, knob);
+        QFETCH(int, value);
         QFETCH(QString, rescale);
         QFETCH(bool, warning);
         RecordingTab *t = tab(1);
@@ -331,13 +357,15 @@ private slots:
         Running = running;
         fake.clearCalls();
         t->canvas.records.clear();
+        t->printedAfterRedraw = -1;
 
-        t->OffsetKnob->setKnobValue(64);
+        (knob == QLatin1String("offset") ? t->OffsetKnob : t->VoltsKnob)->setKnobValue(value);
 
         QCOMPARE(fake.callsOf("ReScaleSampleData").value(0), rescale);
         if (!running) {
+            const float shift = knob == QLatin1String("offset") ? float(64 / 1.27) : 0.0f;
             for (int i : {0, 1, 49, 3000, 3072})
-                QCOMPARE(WaveData[1][i], float(i % 50) + float(64 / 1.27));
+                QCOMPARE(WaveData[1][i], float(i % 50) + shift);
         }
         const auto prints = t->canvas.Of(RecordingCanvas::Op::Print);
         if (warning) {
@@ -346,6 +374,9 @@ private slots:
                      QStringLiteral("WARNING: CH1 VOLTAGE AXIS RESOLUTION ZOOM (plot will look noisey) !"));
             QCOMPARE(prints.back().px1, 0.0);
             QCOMPARE(prints.back().py1, 0.0);
+            // No redraw came after it: the warning is on the picture left on show.
+            QVERIFY(MainForm->PlotCount > 0);
+            QCOMPARE(t->printedAfterRedraw, MainForm->PlotCount);
         } else {
             QVERIFY(prints.empty());
         }
@@ -384,7 +415,7 @@ private slots:
     {
         ChannelInUse[3] = false;
         tab(2)->IDButton_Click();
-        QCOMPARE(fake.calls, (QStringList{"SetLEDMode(1,3)", "SetLEDMode(2,3)", "SetLEDMode(4,3)", "SetLEDMode(2,2)"}));
+        QCOMPARE(ModuleCalls(fake), (QStringList{"SetLEDMode(1,3)", "SetLEDMode(2,3)", "SetLEDMode(4,3)", "SetLEDMode(2,2)"}));
         QVERIFY(IDActive);
         QCOMPARE(IDChannel, 2);
         QCOMPARE(tab(2)->IDButton->ButtonFillColor(), Red);
@@ -393,7 +424,7 @@ private slots:
         // Another channel's button ends identify for every module and starts none.
         fake.clearCalls();
         tab(4)->IDButton_Click();
-        QCOMPARE(fake.calls, (QStringList{"SetLEDMode(1,1)", "SetLEDMode(2,1)", "SetLEDMode(4,1)"}));
+        QCOMPARE(ModuleCalls(fake), (QStringList{"SetLEDMode(1,1)", "SetLEDMode(2,1)", "SetLEDMode(4,1)"}));
         QVERIFY(!IDActive);
         QVERIFY(!MainForm->IDTimer->isActive());
         QCOMPARE(tab(4)->IDButton->ButtonFillColor(), Grey);
@@ -404,7 +435,7 @@ private slots:
         fake.clearCalls();
         tab(2)->IDButton_Click();
         QVERIFY(IDActive);
-        QCOMPARE(fake.calls.last(), QStringLiteral("SetLEDMode(2,2)"));
+        QCOMPARE(ModuleCalls(fake).last(), QStringLiteral("SetLEDMode(2,2)"));
     }
 
     void grip_data()
@@ -604,6 +635,28 @@ private slots:
         QVERIFY(QFileInfo(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(serial)))
                     .absoluteFilePath()
                     .startsWith(config->path() + "/"));
+    }
+
+    void calibrationValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<float>("null");
+        QTest::newRow("plain") << "1.25" << 1.25f;
+        QTest::newRow("decimal comma") << "-0,5" << -0.5f;
+        QTest::newRow("exponent") << "3E-05" << 3e-5f;
+        QTest::newRow("not a number") << "abc" << 0.0f;
+        QTest::newRow("beyond single precision") << "1e50" << 0.0f;
+        QTest::newRow("infinite") << "inf" << 0.0f;
+    }
+    void calibrationValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(float, null);
+        Platform::SaveSetting(Korvane_Tab1::CalDataAppName("KX1"), "OffsetNull", "Range2", stored);
+        NullOffset[1][2] = 99.0f;
+        tab(1)->RestoreTabSettings();
+        QCOMPARE(NullOffset[1][2], null);
+        QCOMPARE(NullOffset[1][0], 0.0f);
     }
 
     void unusedChannelSavesNothing()
