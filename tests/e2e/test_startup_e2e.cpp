@@ -244,9 +244,6 @@ void TestStartupE2E::modules()
             early << l;
     }
     QCOMPARE(early, closedAtStartup);
-    // Demonstration mode needs OpenAndReset to open the four simulated channels.
-    if (demo)
-        QEXPECT_FAIL("", "the simulated driver answers OpenAndReset with 0 in demonstration mode", Abort);
     QCOMPARE(r.inits(), inits);
     // Acquisition ran: the tick asked the master for its state.
     QVERIFY(!r.named(QStringLiteral("GetAcquistionState")).isEmpty());
