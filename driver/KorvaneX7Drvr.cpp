@@ -126,8 +126,11 @@ int32_t KorvaneX7Drvr_SetDemoMode(int32_t mode)
 int32_t KorvaneX7Drvr_Enumerate(int32_t *port, int32_t *channel)
 {
     Ready();
+    // The forced port and channel the program passes in are what tests look for.
+    const int32_t inPort = port ? *port : 0;
+    const int32_t inChannel = channel ? *channel : 0;
     const int found = g_stack.Enumerate(port, channel);
-    Trace("Enumerate(*,*) = %d", found);
+    Trace("Enumerate(%d,%d) = %d", inPort, inChannel, found);
     return found;
 }
 

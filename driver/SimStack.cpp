@@ -78,6 +78,9 @@ Module *Stack::OpenAt(int iface)
 int32_t Stack::OpenAndReset(int iface)
 {
     Module *m = At(iface);
+    // In demonstration mode the four channels are virtual and always open.
+    if (!m && demo && iface >= 1 && iface <= kMaxModules)
+        return -1;
     if (!m || m->cfg.openFail)
         return 0;
     const ModuleConfig cfg = m->cfg;

@@ -142,6 +142,12 @@ void ScheduleFlush()
     if (!stores.quitHooked) {
         stores.quitHooked = true;
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+        // Close the stores while the library is whole, not among the exit-time teardown.
+        QObject::connect(app, &QObject::destroyed, [] {
+            FlushSettings();
+            Stores().open.clear();
+            Stores().quitHooked = false;
+        });
     }
     if (stores.flushQueued)
         return;
@@ -200,7 +206,10 @@ int MsgBox(const QString &text, int style, const QString &title)
         AutomationWrite(QStringLiteral("MSGBOX\n") + t + QLatin1Char('\n') + lines + QStringLiteral("\n.\n"));
         return 1;
     }
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    // Without a window system to answer on (no application object, or the offscreen
+    // platform of the tests) a modal box would wait for ever: report it on stderr.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(t), qPrintable(text));
         return 1;
     }

@@ -23,6 +23,8 @@ bool AutomationOn();
 void AutomationWrite(const QString &text);  // appends text as is (lines ended by '\n')
 
 // ---- Per-user settings store (INI per application name, under XDG_CONFIG_HOME) ----
+// Values are texts ("True", "131", "0,5"); typed reads that fall back to the key's
+// default on a damaged value are in platform/SettingsValues.h.
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue);
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());

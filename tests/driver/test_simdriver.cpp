@@ -619,7 +619,13 @@ void TestSimDriver::risShotsBuildTheSignal()
 void TestSimDriver::demoSignals()
 {
     OpenStack("");
+    // Without demonstration mode an empty stack opens nothing; with it the four
+    // simulated channels open like modules.
+    QCOMPARE(KorvaneX7Drvr_OpenAndReset(1), 0);
     KorvaneX7Drvr_SetDemoMode(1);
+    for (int ch = 1; ch <= 4; ++ch)
+        QVERIFY(KorvaneX7Drvr_OpenAndReset(ch) != 0);
+    QCOMPARE(KorvaneX7Drvr_OpenAndReset(5), 0);
     std::vector<double> rec[4];
     for (int i = 0; i < 4; ++i) {
         rec[i].assign(3001, -999.0);
@@ -775,7 +781,7 @@ void TestSimDriver::traceFormat()
     const QStringList expected = {
         "earlier line",
         "OpenDrvr() = 1",
-        "Enumerate(*,*) = 2",
+        "Enumerate(-2,-2) = 2",
         "OpenAndReset(1) = -1",
         "OpenAndReset(2) = -1",
         "SetOffset(1,-100)",

@@ -188,6 +188,8 @@ private slots:
                 int status = -1;
                 QCOMPARE(waitpid(pid, &status, 0), pid);
                 QVERIFY(WIFEXITED(status));
+                if (WEXITSTATUS(status) == 3)
+                    QSKIP("cannot switch to an ordinary user here");
                 QCOMPARE(WEXITSTATUS(status), 0);
                 QCOMPARE(ReadAll(automationPath()), kWarningBox);
                 QCOMPARE(ReadAll(path), before);
