@@ -61,6 +61,10 @@ void Trace(const char *format, ...)
     std::fflush(g_trace);
 }
 
+// The stack shares one clock. In demonstration mode there are no modules to open, yet the
+// program's timebase still has to hold so that the periods it reads back match its rows.
+bool TimebaseTarget(int ch) { return g_stack.OpenAt(ch) || (g_stack.demo && ch >= 1 && ch <= kMaxModules); }
+
 void CopyText(const std::string &text, char *buffer101, int32_t *length)
 {
     const size_t n = std::min<size_t>(text.size(), 100);
@@ -367,7 +371,7 @@ int32_t KorvaneX7Drvr_SetTriggerDelay(int32_t ch, float seconds)
 int32_t KorvaneX7Drvr_SetBaseAdcClk(int32_t ch, int32_t clock)
 {
     Ready();
-    if (g_stack.OpenAt(ch) && clock > 0)
+    if (TimebaseTarget(ch) && clock > 0)
         g_stack.clock = clock;
     Trace("SetBaseAdcClk(%d,%d)", ch, clock);
     return 0;
@@ -376,7 +380,7 @@ int32_t KorvaneX7Drvr_SetBaseAdcClk(int32_t ch, int32_t clock)
 int32_t KorvaneX7Drvr_SetDecimationRatio(int32_t ch, int32_t ratio)
 {
     Ready();
-    if (g_stack.OpenAt(ch) && ratio > 0)
+    if (TimebaseTarget(ch) && ratio > 0)
         g_stack.decimation = ratio;
     Trace("SetDecimationRatio(%d,%d)", ch, ratio);
     return 0;
@@ -385,7 +389,7 @@ int32_t KorvaneX7Drvr_SetDecimationRatio(int32_t ch, int32_t ratio)
 int32_t KorvaneX7Drvr_SetRISMode(int32_t ch, int32_t ris)
 {
     Ready();
-    if (g_stack.OpenAt(ch) || g_stack.demo)
+    if (TimebaseTarget(ch))
         g_stack.ris = ris != 0;
     Trace("SetRISMode(%d,%d)", ch, ris);
     return 0;

@@ -80,15 +80,16 @@ void Complain(const std::string &key, const std::string &value, const char *why)
 
 SignalSpec DefaultSignal(int module)
 {
+    // Four plainly different inputs that fit the most sensitive range (+-0.3 V at the input).
     switch (module) {
     case 1:
-        return {Kind::Sine, 1000.0, 1.0, 0.0};
+        return {Kind::Sine, 50000.0, 0.2, 0.0};
     case 2:
-        return {Kind::Square, 500.0, 0.5, 0.0};
+        return {Kind::Square, 20000.0, 0.1, 0.0};
     case 3:
-        return {Kind::Triangle, 2000.0, 2.0, 0.0};
+        return {Kind::Triangle, 5000.0, 0.25, 0.0};
     default:
-        return {Kind::Sine, 10000.0, 0.2, 0.05};
+        return {Kind::Sine, 1000.0, 0.05, 0.05};
     }
 }
 

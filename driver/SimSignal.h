@@ -7,6 +7,7 @@
 // the sample the record shows.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -60,39 +61,40 @@ inline Channel MakeChannel(const SignalSpec &sig, const FrontEnd &fe, uint64_t n
         s = SignalSpec{Kind::Square, kCalFreq, kCalHigh / 2, kCalHigh / 2};
     if (fe.ground)
         s = SignalSpec{Kind::Dc, 0, 0, 0};
-    double dc = s.dc;
-    if (!fe.dc && !fe.ground)
-        dc = 0.0; // AC coupling removes the mean, which is the dc part of every wave here
+    if (s.kind != Kind::Noise && s.kind != Kind::Dc && s.freq <= 0) // a 0 Hz wave keeps its starting value
+        s = SignalSpec{Kind::Dc, 0, 0, s.dc + (s.kind == Kind::Square ? s.amp : 0.0)};
+    // AC coupling removes the mean, which is the dc part of every wave here.
+    const double dc = fe.dc ? s.dc : 0.0;
     c.kind = s.kind;
     c.freq = s.freq;
     c.amp = s.kind == Kind::Dc ? 0.0 : gain * s.amp;
-    if (s.freq <= 0 && s.kind != Kind::Noise && s.kind != Kind::Dc) {
-        // A periodic wave at 0 Hz stays at the value it starts with.
-        if (s.kind == Kind::Square)
-            dc += s.amp;
-        c.kind = Kind::Dc;
-        c.amp = 0;
-    }
     c.mid = bias + gain * dc;
     return c;
+}
+
+// floor() without a library call or an integer conversion, so loops over it vectorise
+// on the baseline x86-64 instruction set. Exact for |x| < 2^51.
+inline double Floor(double x)
+{
+    constexpr double kMagic = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to a whole number
+    const double r = (x + kMagic) - kMagic;
+    return r - double(r > x);
 }
 
 // sin(2 pi x) for x in [0, 1): symmetric reduction and an odd polynomial, ~1e-9 accurate.
 inline double Sin2Pi(double x)
 {
-    double u = x - 0.5; // sin(2 pi (u + 0.5)) = -sin(2 pi u), u in [-0.5, 0.5)
-    if (u > 0.25)
-        u = 0.5 - u;
-    else if (u < -0.25)
-        u = -0.5 - u;
-    const double t = 6.283185307179586 * u;
+    // sin(2 pi (u + 0.5)) = -sin(2 pi u) with u in [-0.5, 0.5); fold |u| onto [0, 0.25].
+    const double u = x - 0.5;
+    const double a = std::fabs(u);
+    const double t = 6.283185307179586 * std::min(a, 0.5 - a);
     const double t2 = t * t;
     const double p =
         t * (1.0 + t2 * (-1.0 / 6 +
                          t2 * (1.0 / 120 +
                                t2 * (-1.0 / 5040 +
                                      t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 + t2 * (1.0 / 6227020800.0)))))));
-    return -p;
+    return std::copysign(p, -u);
 }
 
 inline uint64_t Mix64(uint64_t z)
@@ -111,22 +113,22 @@ inline double AnalogCounts(const Channel &c, double t)
         return c.mid;
     case Kind::Sine: {
         double ph = c.freq * t;
-        ph -= std::floor(ph);
+        ph -= Floor(ph);
         return c.mid + c.amp * Sin2Pi(ph);
     }
     case Kind::Square: {
         double ph = c.freq * t;
-        ph -= std::floor(ph);
+        ph -= Floor(ph);
         return ph < 0.5 ? c.mid + c.amp : c.mid - c.amp;
     }
     case Kind::Triangle: {
         double ph = c.freq * t + 0.75;
-        ph -= std::floor(ph);
+        ph -= Floor(ph);
         return c.mid + c.amp * (4.0 * std::fabs(ph - 0.5) - 1.0);
     }
     case Kind::Noise: {
         // Bounded, roughly Gaussian: the sum of four uniforms, within +-amp.
-        const uint64_t h = Mix64(c.noiseKey ^ uint64_t(std::llround(t * 1e10)));
+        const uint64_t h = Mix64(c.noiseKey ^ uint64_t(int64_t(Floor(t * 1e10 + 0.5))));
         const double s = double(h & 0xFFFF) + double((h >> 16) & 0xFFFF) + double((h >> 32) & 0xFFFF) +
                          double((h >> 48) & 0xFFFF);
         return c.mid + c.amp * (s / 131070.0 - 1.0);
@@ -135,15 +137,12 @@ inline double AnalogCounts(const Channel &c, double t)
     return c.mid;
 }
 
-inline int Quantise(double y)
+inline double QuantiseD(double y)
 {
-    double q = std::floor(y + 0.5);
-    if (q < kAdcMin)
-        q = kAdcMin;
-    if (q > kAdcMax)
-        q = kAdcMax;
-    return int(q);
+    return Floor(std::min(std::max(y, double(kAdcMin)), double(kAdcMax)) + 0.5);
 }
+
+inline int Quantise(double y) { return int(QuantiseD(y)); }
 
 inline int Counts(const Channel &c, double t) { return Quantise(AnalogCounts(c, t)); }
 

@@ -219,7 +219,7 @@ void Stack::Scan(Run &run, int64_t upTo)
     const int64_t kmin = run.k0 + run.trigIdx;
     const double slopePerTick = MaxSlope(ch) * run.period;
     int64_t k = run.scanPos;
-    int budget = 1 << 18; // bounds one call; a search that falls behind continues at the next
+    int budget = 1 << 16; // bounds one call (well under a millisecond); a search that falls behind continues at the next
     while (k <= upTo && budget-- > 0) {
         const double y = AnalogCounts(ch, double(k) * run.period);
         const int q = Quantise(y);
@@ -397,11 +397,38 @@ int32_t Stack::SamplesSinceTrigger(int iface)
     return int32_t(std::clamp<int64_t>(n, 0, r->depth));
 }
 
+// Wider vectors where the processor has them; the arithmetic (no fused multiply-adds)
+// gives the same results either way.
+template <Kind K>
+__attribute__((target_clones("avx2", "default"))) static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
+{
+    Channel c = ch;
+    c.kind = K;
+    for (int j = 0; j < count; ++j)
+        out[j] = float(QuantiseD(AnalogCounts(c, (first + double(j) * step) * period)));
+}
+
 void Stack::Render(const Module &m, double first, double step, double period, int count, float *out) const
 {
+    // One loop per wave kind, so the per-sample work carries no dispatch.
     const Channel ch = MakeChannel(m.cfg.signal, m.captureFe, m.noiseKey);
-    for (int j = 0; j < count; ++j)
-        out[j] = float(Quantise(AnalogCounts(ch, (first + double(j) * step) * period)));
+    switch (ch.kind) {
+    case Kind::Sine:
+        RenderKind<Kind::Sine>(ch, first, step, period, count, out);
+        break;
+    case Kind::Square:
+        RenderKind<Kind::Square>(ch, first, step, period, count, out);
+        break;
+    case Kind::Triangle:
+        RenderKind<Kind::Triangle>(ch, first, step, period, count, out);
+        break;
+    case Kind::Noise:
+        RenderKind<Kind::Noise>(ch, first, step, period, count, out);
+        break;
+    case Kind::Dc:
+        RenderKind<Kind::Dc>(ch, first, step, period, count, out);
+        break;
+    }
 }
 
 void Stack::ReadBlock(int iface, float *out, int count)

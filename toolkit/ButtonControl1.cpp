@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <cmath>
 
 namespace {
@@ -184,8 +185,10 @@ void ButtonControl1::DrawButton(QPainter &p) const
 
 void ButtonControl1::resizeEvent(QResizeEvent *) { Layout(); }
 
-void ButtonControl1::showEvent(QShowEvent *)
+void ButtonControl1::showEvent(QShowEvent *e)
 {
+    if (e->spontaneous())
+        return;
     Layout();
     // Init resets what the button shows (the run button clears the running flag):
     // raised once, at the first showing, so that restoring a minimised window does

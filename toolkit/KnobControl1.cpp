@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -549,8 +550,11 @@ void KnobControl1::paintEvent(QPaintEvent *)
 
 void KnobControl1::resizeEvent(QResizeEvent *) { Layout(); }
 
-void KnobControl1::showEvent(QShowEvent *)
+void KnobControl1::showEvent(QShowEvent *e)
 {
+    // A window coming back from a minimise shows nothing new: no layout, no events.
+    if (e->spontaneous())
+        return;
     m_label->setVisible(m_visible && !m_valueEditable);
     m_textbox->setVisible(m_visible && m_valueEditable);
     Layout();

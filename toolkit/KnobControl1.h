@@ -137,6 +137,8 @@ public:
     static QString FormatValueText(const QString &text, const QString &pattern);
 
 signals:
+    // Text is the knob's own text; a handler may overwrite it. Connect directly
+    // (the default for objects of one thread): a queued call could not write it.
     void KnobXlateValue(int Value, QString &Text);
     void Change();
     void done();

@@ -141,7 +141,9 @@ PropertyBag PropertyBag::LoadFromSettings(const QString &appName, const QString 
 {
     PropertyBag bag;
     QSettings s(Platform::SettingsFilePath(appName), QSettings::IniFormat);
-    s.beginGroup(section);
+    QString group = section;
+    group.replace(QLatin1Char('/'), QLatin1Char('_'));   // as the settings store names sections
+    s.beginGroup(group);
     const QStringList keys = s.childKeys();
     for (const QString &k : keys)
         bag.m_items.emplace_back(k, s.value(k).toString());

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <cmath>
 
 namespace {
@@ -196,8 +197,11 @@ void SliderControl1::paintEvent(QPaintEvent *)
 
 void SliderControl1::resizeEvent(QResizeEvent *) { Layout(); }
 
-void SliderControl1::showEvent(QShowEvent *)
+void SliderControl1::showEvent(QShowEvent *e)
 {
+    // A window coming back from a minimise shows nothing new: no layout, no events.
+    if (e->spontaneous())
+        return;
     Layout();
     emit Change();
 }

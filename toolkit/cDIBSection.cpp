@@ -343,7 +343,7 @@ void cDIBSection::RandomiseBits(bool grey)
 {
     if (m_bits.empty())
         return;
-    QRandomGenerator rng(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator rng{quint32(QDateTime::currentMSecsSinceEpoch())};
     auto sample = [&rng] { return uint8_t(RoundEven(float(rng.generateDouble()) * 255.0f)); };
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x) {

@@ -230,8 +230,9 @@ void cDIBSectionRegion::SetApplied(QWidget *window, bool state)
         if (state) {
             if (i == 0)
                 m_hWindows.emplace_back(window);
-            // The window gets its own copy of the region.
-            window->setMask(ToQRegion());
+            // The window gets its own copy of the region. An empty region hides the whole
+            // window; Qt reads an empty mask as "no mask", so it gets a mask outside itself.
+            window->setMask(m_rects.empty() ? QRegion(-1, -1, 1, 1) : ToQRegion());
         } else {
             window->clearMask();
             if (i > 0)

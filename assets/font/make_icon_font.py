@@ -3,6 +3,8 @@
 
 Run with Debian's python3-fonttools:  python3 make_icon_font.py [output.ttf]
 The generated font is committed next to this script; the build does not run it.
+The channel letters cut out of the ground markers are taken from DejaVu Sans Bold
+(Debian's fonts-dejavu-core), scaled and reversed into holes.
 
 Characters:
   "0".."3"  trigger condition: level below, level above, falling edge, rising edge

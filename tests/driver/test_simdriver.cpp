@@ -102,6 +102,7 @@ private slots:
     void triggerPlacesRecord_data();
     void triggerPlacesRecord();
     void stackSharesTheTrigger();
+    void stackMasterAnswersForTheStack();
     void freeRunWaitAndEnd();
     void rollProgress();
     void risShotsBuildTheSignal();
@@ -456,6 +457,30 @@ void TestSimDriver::stackSharesTheTrigger()
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
 }
 
+void TestSimDriver::stackMasterAnswersForTheStack()
+{
+    // With the master's own trace off only the trigger channel is started; the master's
+    // state still follows the stack's capture. A hung slave holds the whole stack.
+    for (const char *config : {"modules=2", "modules=2;stuck=2"}) {
+        const bool stuck = QByteArray(config).contains("stuck");
+        OpenStack(config);
+        KorvaneX7Drvr_InitScope(1, -1);
+        KorvaneX7Drvr_InitScope(2, 0);
+        KorvaneX7Drvr_SetTrigMaster(2, -1);
+        SetTimebase(1, 10, 10, 0); // 1 ms a record
+        KorvaneX7Drvr_SetNormTrig(2, 0);
+        KorvaneX7Drvr_AcquisitionStart(2);
+        QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+        if (stuck) {
+            QVERIFY(StaysBusy(1, 30));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+            QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
+            QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
+        }
+    }
+}
+
 void TestSimDriver::freeRunWaitAndEnd()
 {
     OpenStack("modules=1;signal1=sine,10000,0.5,0");
@@ -511,12 +536,12 @@ void TestSimDriver::rollProgress()
     OpenStack("modules=1;signal1=sine,3,1,0");
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 1000, 0); // 33 us a sample: 0.1 s a record
+    SetTimebase(1, 10, 10000, 0); // 333 us a sample: 1 s a record
     KorvaneX7Drvr_SetNormTrig(1, 0);
     KorvaneX7Drvr_AcquisitionStart(1);
     QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
     std::vector<float> shot(4096, -999.0f);
-    int pos = 0, last = 0;
+    int pos = 0, last = 0, reads = 0;
     std::vector<float> assembled(kDepth + 1, -999.0f);
     QElapsedTimer t;
     t.start();
@@ -531,11 +556,12 @@ void TestSimDriver::rollProgress()
                 assembled[size_t(k)] = shot[size_t(k)];
             QCOMPARE(shot[size_t(n)], -999.0f); // nothing written past the samples asked for
             pos = n;
+            ++reads;
         }
     }
     QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1), 0);
     QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
-    QVERIFY(pos > 100); // it was read piecewise
+    QVERIFY(reads > 1); // it was read piecewise, as the samples came
     const std::vector<float> rec = ReadBlock(1);
     for (int k = 0; k < pos; ++k)
         QCOMPARE(assembled[size_t(k)], rec[size_t(k)]);
@@ -624,6 +650,9 @@ void TestSimDriver::demoSignals()
     KorvaneX7Drvr_GetBufferRIS(1, shot.data(), 150, &pos, &tag, &skip);
     QVERIFY(pos >= 0 && pos < 20);
     QCOMPARE(skip, 0);
+    // Without modules the timebase still holds, so the periods read back match the rows.
+    SetTimebase(2, 10, 40, 0);
+    QVERIFY(std::fabs(KorvaneX7Drvr_GetSamplePeriod(-1, 0) / (40 / 30e6) - 1) < 1e-6);
 }
 
 void TestSimDriver::spectrumPeak_data()
@@ -787,7 +816,7 @@ void TestSimDriver::configErrors()
     KorvaneX7Drvr_SetDetectLine(1, 0, 1);
     QVERIFY(KorvaneX7Drvr_GetDetectLine(1) != 0);
     for (int ch = 1; ch <= 2; ++ch) {
-        KorvaneX7Drvr_SetUpFrontEnd(ch, 1, -1, 0, 0);
+        KorvaneX7Drvr_SetUpFrontEnd(ch, ch == 1 ? 0 : 1, -1, 0, 0);
         SetTimebase(ch, 10, 100, 0);
         KorvaneX7Drvr_SetNormTrig(ch, 0);
         KorvaneX7Drvr_AcquisitionStart(ch);
@@ -795,7 +824,7 @@ void TestSimDriver::configErrors()
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0 && KorvaneX7Drvr_GetAcquistionState(2) == 0,
                              5000);
     const std::vector<float> a = ReadBlock(1), b = ReadBlock(2);
-    QVERIFY(*std::max_element(a.begin(), a.end()) > 30); // the default 1 V sine
+    QVERIFY(*std::max_element(a.begin(), a.end()) > 60); // the default 0.2 V sine at 0.03 V/div
     QCOMPARE(*std::min_element(b.begin(), b.end()), 8.0f);
     QCOMPARE(*std::max_element(b.begin(), b.end()), 8.0f);
 }

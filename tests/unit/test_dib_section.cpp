@@ -38,7 +38,9 @@ QRegularExpression TracePattern(QString expected, const QMap<QString, QString> &
 
 class TestDibSection : public QObject {
     Q_OBJECT
+    QTemporaryDir m_config;
 private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit()); }
     void scanLineBytes_data();
     void scanLineBytes();
     void pixelLayout();

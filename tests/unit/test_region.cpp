@@ -89,7 +89,9 @@ QString MakeResourceLibrary(const QTemporaryDir &dir, const QMap<QString, QByteA
 
 class TestRegion : public QObject {
     Q_OBJECT
+    QTemporaryDir m_config;
 private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit()); }
     void rectanglesFromBitmap_data();
     void rectanglesFromBitmap();
     void savedBytesAreExact();

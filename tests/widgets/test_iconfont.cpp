@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -35,6 +37,7 @@ private slots:
     {
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        Platform::InstallFontSubstitutes();
         KorvaneToolkit_InitResources();
         QVERIFY(QFile::exists(QStringLiteral(":/fonts/KorvaneX7.ttf")));
         QVERIFY(Platform::LoadIconFont());
@@ -124,7 +127,7 @@ private slots:
     {
         const QString chars = QStringLiteral("012345678ABCDRSabcd") + QChar(26);
         const QList<double> sizes = {12, 16, 21};
-        QImage img(40 + chars.size() * 34, 30 + sizes.size() * 40, QImage::Format_RGB32);
+        QImage img(40 + chars.size() * 34, 60 + sizes.size() * 40, QImage::Format_RGB32);
         img.fill(QColor(0x30, 0x30, 0x30));
         QPainter p(&img);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -147,7 +150,23 @@ private slots:
             for (int i = 0; i < chars.size(); ++i)
                 p.drawText(40 + i * 34, y + 24, QString(chars[i]));
         }
+        // A cursor text in the plot's font: once the icon font is loaded, character 26,
+        // which the plot's font lacks, is drawn from it.
+        QFont plot = Platform::MakeFont(QStringLiteral("Arial"), 9.75, true);
+        p.setFont(plot);
+        p.setPen(Qt::white);
+        const QString cursorText = QStringLiteral("t1@ 1.000ms ") + QChar(26) + QStringLiteral(" t2: 2.500ms");
+        p.drawText(40, 30 + sizes.size() * 40 + 16, cursorText);
         p.end();
+        QTextLayout layout(cursorText, plot);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList runFamilies;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            runFamilies << run.rawFont().familyName();
+        QVERIFY2(runFamilies.contains(Family), qPrintable(runFamilies.join(QLatin1Char(','))));
+        QVERIFY2(runFamilies.size() > 1, "the rest of the text stays in the plot's font");
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
         QDir().mkpath(dir);
         QVERIFY(img.save(dir + QStringLiteral("/iconfont.png")));

@@ -766,6 +766,28 @@ private slots:
         QCOMPARE(img.pixelColor(int(k.DiskCentreX()), int(k.DiskCentreY())).alpha(), 0);
     }
 
+    // Showing lays the knob out (one group); a window coming back from a minimise does not.
+    void showing()
+    {
+        QWidget window;
+        window.resize(200, 200);
+        auto *k = new KnobControl1(&window);
+        k->setGeometry(10, 10, 130, 150);
+        k->setKnobValue(5);
+        Recorder r(*k);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(r.take().startsWith(QStringLiteral("X5 C D")));
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        window.showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(r.take(), QString());
+        k->hide();
+        k->show();
+        QCOMPARE(r.take(), QStringLiteral("X5 C D"));
+    }
+
     void scrollerAndKeys()
     {
         KnobControl1 k;

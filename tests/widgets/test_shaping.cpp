@@ -191,10 +191,19 @@ void TestShaping::createTakesShapeOffWindows()
     region.Create(dib);
     QVERIFY(w.mask().isEmpty());
     QCOMPARE(region.AppliedToCount(), 0);
-    // an empty bitmap gives an empty region
+    // an empty bitmap gives an empty region, and a window shaped with it shows nothing
     cDIBSection empty;
     region.Create(empty);
     QVERIFY(region.Rects().empty());
+    w.resize(10, 10);
+    region.SetApplied(&w, true);
+    QVERIFY(!w.mask().isEmpty());
+    QVERIFY(!w.mask().intersects(QRect(0, 0, 10, 10)));
+    // so does a picture that is all key colour
+    dib.CreateFromPicture(Picture({"..", ".."}));
+    region.Create(dib);
+    region.SetApplied(&w, true);
+    QVERIFY(!w.mask().intersects(QRect(0, 0, 10, 10)));
 }
 
 void TestShaping::reshapingReplacesOutlineAndSkinDib()

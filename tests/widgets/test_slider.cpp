@@ -183,6 +183,28 @@ private slots:
         QCOMPARE(s.ThumbRect(), thumb);
     }
 
+    // Showing raises Change; a window coming back from a minimise does not.
+    void showing()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        auto *s = new SliderControl1(&window);
+        s->setGeometry(10, 10, 200, 20);
+        QSignalSpy spy(s, &SliderControl1::Change);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(spy.count() >= 2);
+        spy.clear();
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        window.showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
+        s->hide();
+        s->show();
+        QCOMPARE(spy.count(), 2);   // the layout's and the one after it
+    }
+
     void hiddenDrawsNothing()
     {
         SliderControl1 s;
