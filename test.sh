@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up this machine (Debian 12), builds KorvaneX7 and runs the whole test suite.
+# Sets up this machine (Debian 12), builds KorvaneX7 and runs the whole test suite
+# through ctest. Arguments go to ctest (./test.sh -R platform).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 ./scripts/build.sh
 cd build
-# Tests that open real windows need a display; everything else runs offscreen.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" "$@"
+jobs="${KORVANE_JOBS:-$(nproc)}"
+# Tests run offscreen; the few that need a real X server get a virtual one.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@"
 fi
-exec ctest --output-on-failure -j "$(nproc)" "$@"
+exec ctest --output-on-failure -j "$jobs" "$@"

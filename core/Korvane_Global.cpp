@@ -226,8 +226,14 @@ QString GetAppInfoText()
     // The about tab's VersionText caption; the same text until the about tab exists.
     QString version = VersionText();
     if (QWidget *about = TabForms[19]) {
-        if (auto *label = about->findChild<QLabel *>(QStringLiteral("VersionText")))
-            version = label->text();
+        if (QObject *label = about->findChild<QObject *>(QStringLiteral("VersionText"))) {
+            // A plain label has "text"; the program's own labels have "Caption".
+            QVariant caption = label->property("text");
+            if (!caption.isValid())
+                caption = label->property("Caption");
+            if (caption.isValid())
+                version = caption.toString();
+        }
     }
     return SettingsAppName + QLatin1Char(' ') + version + QStringLiteral(".  DATA ACQUIRED AT: ") + GeneralDateTimeText();
 }

@@ -15,6 +15,7 @@
 #include "toolkit/Pictures.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
+#include "toolkit/cDIBSection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 using namespace Korvane_Global;
 
@@ -460,9 +462,23 @@ void Korvane_Main::SetDefaultLayering()
     // Brings the statistics window to the front once it exists.
 }
 
-void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *, int32_t)
+void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset)
 {
-    // Samples the skin under the knob once skins are applied.
+    // The skin pixel under the knob's centre, each colour component raised by the
+    // offset's up to 255.
+    if (!knob || !SkinDIB)
+        return;
+    const double tx = Platform::TwipsPerPixelX();
+    const double ty = Platform::TwipsPerPixelY();
+    const QRect g = knob->geometry();
+    const int32_t x = Platform::CLng((g.x() * tx + g.width() * tx * 0.5) / tx);
+    const int32_t y = Platform::CLng((g.y() * ty + g.height() * ty * 0.5) / ty);
+    const uint32_t c = SkinDIB->GetPixel(x, y);
+    const auto part = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
+    int32_t result = 0;
+    for (int shift : {0, 8, 16})
+        result |= std::min(255, part(c, shift) + part(uint32_t(offset), shift)) << shift;
+    knob->setKnobFillColor(result);
 }
 
 void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}

@@ -15,7 +15,12 @@ const char *const kLibraryFile = "libKorvaneX7Drvr.so";
 
 [[noreturn]] void FatalBinding(const QString &what)
 {
+    Korvane_Global::Log.PrintLog(what);
     Platform::MsgBox(what, Platform::vbCritical, QStringLiteral("KorvaneX7"));
+    // The process ends here, from inside whatever called the driver: keep what the
+    // user saved so far, but run no window's teardown.
+    Platform::FlushSettings();
+    Korvane_Global::Log.CloseLog();
     std::fflush(nullptr);
     std::_Exit(1);
 }

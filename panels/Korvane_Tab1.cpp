@@ -3,6 +3,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "Korvane_TabHorz.h"
+#include "PlotCanvas.h"
 #include "ScopeDriver.h"
 #include "TabSettings.h"
 #include "platform/Platform.h"
@@ -89,14 +90,14 @@ void Korvane_Tab1::CreateControls()
 
     Tilt1 = new Tilt12(QStringLiteral("Volts/div"), this);
     Tilt1->setObjectName(QStringLiteral("Tilt1"));
-    Tilt1->setGeometry(At(1, 4, 14, 60));
+    Tilt1->setGeometry(At(2, 6, 14, 62));
     Tilt2 = new Tilt12(QStringLiteral("Offset"), this);
     Tilt2->setObjectName(QStringLiteral("Tilt2"));
-    Tilt2->setGeometry(At(1, 70, 14, 60));
+    Tilt2->setGeometry(At(2, 92, 14, 62));
 
     VoltsKnob = new KnobControl1(this);
     VoltsKnob->setObjectName(QStringLiteral("VoltsKnob"));
-    VoltsKnob->setGeometry(At(16, 2, 84, 64));
+    VoltsKnob->setGeometry(At(20, -4, 80, 86));
     VoltsKnob->setToolTip(QStringLiteral("Set the channel's vertical sensitivity"));
     StyleKnob(VoltsKnob);
     VoltsKnob->setKnobMin(0);
@@ -113,7 +114,7 @@ void Korvane_Tab1::CreateControls()
 
     OffsetKnob = new KnobControl1(this);
     OffsetKnob->setObjectName(QStringLiteral("OffsetKnob"));
-    OffsetKnob->setGeometry(At(16, 68, 84, 64));
+    OffsetKnob->setGeometry(At(20, 82, 80, 86));
     OffsetKnob->setToolTip(QStringLiteral("Set the channel's DC offset"));
     StyleKnob(OffsetKnob);
     OffsetKnob->setKnobMin(-127);
@@ -130,13 +131,10 @@ void Korvane_Tab1::CreateControls()
         f->setObjectName(name);
         f->setGeometry(r);
         f->setFlat(true);
-        f->setStyleSheet(QStringLiteral("QGroupBox { border: 0px; margin: 0px; padding: 0px; }"));
+        f->setStyleSheet(QStringLiteral("QGroupBox { border: 0px; margin: 0px; padding: 0px; background-color: %1; }")
+                             .arg(Platform::ToQColor(SmallButtonBack).name()));
         f->setToolTip(name == QLatin1String("CouplingFrame") ? QStringLiteral("Select the channel coupling")
                                                              : QStringLiteral("Set this to match your probe"));
-        QPalette pal = f->palette();
-        pal.setColor(QPalette::Window, Platform::ToQColor(SmallButtonBack));
-        f->setPalette(pal);
-        f->setAutoFillBackground(true);
         return f;
     };
     auto makeOption = [&](QGroupBox *frame, const QString &name, const QString &caption, int row, const QString &tip) {
@@ -144,11 +142,12 @@ void Korvane_Tab1::CreateControls()
         o->setObjectName(name);
         o->setFont(comic);
         o->setToolTip(tip);
-        o->setGeometry(Platform::TwipsToPixelsX(45), Platform::TwipsToPixelsY(15 + row * 195), frame->width() - 4,
-                       Platform::TwipsToPixelsY(195));
+        o->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; } QRadioButton::indicator { width: 9px; height: 9px; }"));
+        o->setGeometry(Platform::TwipsToPixelsX(45), Platform::TwipsToPixelsY(row * 165), frame->width() - 4,
+                       Platform::TwipsToPixelsY(165));
         return o;
     };
-    CouplingFrame = makeFrame(QStringLiteral("CouplingFrame"), At(3, 134, 96, 44));
+    CouplingFrame = makeFrame(QStringLiteral("CouplingFrame"), At(3, 169, 96, 33));
     const char *couplingCaptions[3] = {"AC Coupling", "DC Coupling", "GND"};
     for (int i = 0; i < 3; ++i)
         Coupling[size_t(i)] = makeOption(CouplingFrame, QStringLiteral("Coupling%1").arg(i),
@@ -156,7 +155,7 @@ void Korvane_Tab1::CreateControls()
                                          QStringLiteral("Select the channel coupling"));
     Coupling[1]->setChecked(true);
 
-    ProbeFrame = makeFrame(QStringLiteral("ProbeFrame"), At(3, 180, 96, 31));
+    ProbeFrame = makeFrame(QStringLiteral("ProbeFrame"), At(3, 202, 96, 22));
     ProbeType[0] = makeOption(ProbeFrame, QStringLiteral("ProbeType0"), QStringLiteral("x1   Probe"), 0,
                               QStringLiteral("Set this to match your probe"));
     ProbeType[1] = makeOption(ProbeFrame, QStringLiteral("ProbeType1"), QStringLiteral("x10 Probe"), 1,
@@ -169,37 +168,37 @@ void Korvane_Tab1::CreateControls()
         b->setGeometry(r);
         return b;
     };
-    ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 213, 24, 22));
+    ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 225, 24, 16));
     StyleSmallButton(ChannelOnButton, QStringLiteral("on"), QStringLiteral("Turn the channel plot on and off"));
     ChannelOnButton->setButtonFillColor(White);
     ChannelOnButton->setButtonForeColor(Black);
     ChannelOnButton->setButtonFont(comicBold);
 
-    TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 213, 24, 22));
+    TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 225, 24, 16));
     StyleSmallButton(TrigChanButton, QStringLiteral("trig"), QStringLiteral("Set this as the trigger channel"));
     TrigChanButton->setButtonFillColor(White);
     TrigChanButton->setButtonForeColor(Black);
     TrigChanButton->setButtonCaptionNudgeY(0);
     TrigChanButton->setButtonFont(comicBold);
 
-    BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 213, 24, 22));
+    BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 225, 24, 16));
     StyleSmallButton(BWLimitButton, QStringLiteral("bw"), QStringLiteral("Limit bandwidth to approx Fsample/4"));
     BWLimitButton->setButtonFont(comicBold);
 
-    FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 213, 24, 22));
+    FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 225, 24, 16));
     StyleSmallButton(FFTButton, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
 
-    InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 236, 24, 22));
+    InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 242, 24, 16));
     StyleSmallButton(InvertButton, QStringLiteral("inv"), QStringLiteral("Invert the plot"));
 
-    CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 236, 24, 22));
+    CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 242, 24, 16));
     StyleSmallButton(CalSourceButton, QStringLiteral("cmp"),
                      QStringLiteral("Turn the probe compensation square wave on and off (turns off automatically after use)"));
 
-    IDButton = makeButton(QStringLiteral("IDButton"), At(52, 236, 24, 22));
+    IDButton = makeButton(QStringLiteral("IDButton"), At(52, 242, 24, 16));
     StyleSmallButton(IDButton, QStringLiteral("id"), QStringLiteral("Blink this channels LED to identify it"));
 
-    OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 236, 24, 22));
+    OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 242, 24, 16));
     StyleSmallButton(OffsetNullButton, QStringLiteral("null"), QStringLiteral("Configure offset null"));
 }
 
@@ -271,6 +270,10 @@ void Korvane_Tab1::VoltsKnob_Change()
     RedrawFullScreenSettings();
     if (MainForm)
         MainForm->PlotNow();
+    // The redraw cleared the warning that the rescale printed; the range change is
+    // what zoomed the stopped record, so the warning belongs on the picture it leaves.
+    if (!Running && !SuppressUpdates)
+        ShowZoomWarningIfZoomed();
 }
 
 void Korvane_Tab1::Coupling_Click(int) { SendFrontEnd(channel, VoltsKnob->KnobValue(), Coupling); }
@@ -311,15 +314,27 @@ void Korvane_Tab1::OffsetKnob_Change()
     if (MainForm)
         MainForm->PlotNow();
 
-    if (VoltsPerDivAtStop[size_t(channel)] > GetVoltsPerDiv())
+    ShowZoomWarningIfZoomed();
+}
+
+void Korvane_Tab1::ShowZoomWarningIfZoomed()
+{
+    if (channel >= 1 && channel <= 4 && VoltsPerDivAtStop[size_t(channel)] > GetVoltsPerDiv())
         PrintZoomWarning(QStringLiteral("WARNING: CH") + Tag +
                          QStringLiteral(" VOLTAGE AXIS RESOLUTION ZOOM (plot will look noisey) !"));
 }
 
+PictureCanvas *Korvane_Tab1::ZoomWarningCanvas() { return MainForm ? MainForm->MainPlotCanvas : nullptr; }
+
 void Korvane_Tab1::PrintZoomWarning(const QString &text)
 {
     // Printed at the canvas's top-left corner; the next redraw clears it.
-    (void)text;
+    PictureCanvas *canvas = ZoomWarningCanvas();
+    if (!canvas)
+        return;
+    canvas->CurrentX = canvas->ScaleLeft();
+    canvas->CurrentY = canvas->ScaleTop();
+    canvas->Print(text);
 }
 
 // ---------------------------------------------------------------- switches

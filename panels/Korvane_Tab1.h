@@ -14,6 +14,7 @@ class Tilt12;
 class QFrame;
 class QGroupBox;
 class QRadioButton;
+class PictureCanvas;
 
 class Korvane_Tab1 : public Korvane_TabForm {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
 protected:
     void Image1_MouseDown(int button, int shift, float x, float y) override;
     void Image1_DblClick() override;
+    // The canvas that shows the zoom warning: the main plot.
+    virtual PictureCanvas *ZoomWarningCanvas();
 
 private:
     void Form_Initialize();
@@ -91,6 +94,7 @@ private:
     void HideOffsetNullDialog();
     void BringMainAndStatsToFront();
     void PrintZoomWarning(const QString &text);
+    void ShowZoomWarningIfZoomed();
 
     int channel = 0;
 };

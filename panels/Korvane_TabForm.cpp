@@ -3,6 +3,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "platform/Platform.h"
+#include "toolkit/Pictures.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -36,7 +37,7 @@ void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 
 void Korvane_TabGrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click is a double click, not another press.
+    // The second press of a double click arrives here, not as another press.
     emit DblClick();
     event->accept();
 }
@@ -64,10 +65,17 @@ Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
     }
 }
 
-QString Korvane_TabForm::PictureForSlot(int)
+QString Korvane_TabForm::PictureForSlot(int slot)
 {
-    // The tab pictures are not in the program yet; the back colour shows instead.
-    return QString();
+    switch (slot) {
+    case 1: case 2: case 3: case 4: return Pictures::TabChannel(slot);
+    case 15: return Pictures::TabMath;
+    case 16: return Pictures::TabData;
+    case 17: return Pictures::TabCurs;
+    case 18: return Pictures::TabHorz;
+    case 19: return Pictures::TabAbout;
+    default: return QString();
+    }
 }
 
 int Korvane_TabForm::Px(double twipsX) { return Platform::TwipsToPixelsX(twipsX); }

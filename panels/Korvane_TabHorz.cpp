@@ -44,18 +44,15 @@ void Korvane_TabHorz::CreateControls()
 {
     const QFont smallFonts = Platform::MakeFont(QStringLiteral("Small Fonts"), 6);
     TabName->setFont(smallFonts);
-    SetColorsByState(TabName, true, White, BackColor(), White, BackColor());
     {
-        // White text on whatever lies behind the strip.
         QPalette pal = TabName->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         TabName->setPalette(pal);
-        TabName->setAutoFillBackground(false);
     }
 
     Tilt1 = new Tilt12(QStringLiteral("Trig Channel"), this);
     Tilt1->setObjectName(QStringLiteral("Tilt1"));
-    Tilt1->setGeometry(At(1, 4, 14, 60));
+    Tilt1->setGeometry(At(1, 2, 14, 64));
     Tilt2 = new Tilt12(QStringLiteral("Trigger Delay"), this);
     Tilt2->setObjectName(QStringLiteral("Tilt2"));
     Tilt2->setGeometry(At(1, 68, 14, 100));

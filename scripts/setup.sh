@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian 12 packages the build, the tests and the program need.
+# As root the missing ones are installed; otherwise the one apt-get line to run
+# is printed and the script fails. Quick when everything is there: one dpkg query.
 set -euo pipefail
-PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libbenchmark-dev libfftw3-dev
-          xvfb xauth fonts-liberation fonts-comic-neue fonts-dejavu-core)
+PACKAGES=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev libgl-dev
+          libbenchmark-dev libfftw3-dev
+          xvfb xauth
+          fonts-liberation fonts-comic-neue fonts-dejavu-core)
+
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx "$p install ok installed" <<<"$installed"; then
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
-  echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Missing Debian packages. Install them as root with:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "log/DebugLog.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,11 +17,16 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace Platform {
 
@@ -29,7 +36,10 @@ QString ProgramFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    // Before the application object exists: the folder of the running executable,
+    // never the working folder.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
 }
 
 // ---------------------------------------------------------------- automation
@@ -88,10 +98,83 @@ static QString SettingsKey(const QString &section, const QString &key)
     return k.isEmpty() ? s : s + QLatin1Char('/') + k;
 }
 
+// One open store per settings file for the whole run. Writes go to the store at
+// once (later reads see them) and reach the disk together at the next turn of the
+// event loop: writing the file through on every key costs a disk flush each, and a
+// close that saves a hundred keys would stall for a second. FlushSettings, the
+// application's quit and the end of the process write whatever is pending.
+namespace {
+struct SettingsStores {
+    std::map<QString, std::unique_ptr<QSettings>> open;
+    bool flushQueued = false;
+    bool quitHooked = false;
+    ~SettingsStores()
+    {
+        for (auto &entry : open)
+            entry.second->sync();
+    }
+};
+
+SettingsStores &Stores()
+{
+    static SettingsStores stores;
+    return stores;
+}
+
+QSettings &Store(const QString &appName)
+{
+    const QString path = SettingsFilePath(appName);
+    auto &open = Stores().open;
+    auto it = open.find(path);
+    if (it == open.end())
+        it = open.emplace(path, std::make_unique<QSettings>(path, QSettings::IniFormat)).first;
+    return *it->second;
+}
+
+void ScheduleFlush()
+{
+    SettingsStores &stores = Stores();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        FlushSettings();
+        return;
+    }
+    if (!stores.quitHooked) {
+        stores.quitHooked = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+        // Close the stores while the library is whole, not among the exit-time teardown.
+        QObject::connect(app, &QObject::destroyed, [] {
+            FlushSettings();
+            Stores().open.clear();
+            Stores().quitHooked = false;
+        });
+    }
+    if (stores.flushQueued)
+        return;
+    stores.flushQueued = true;
+    QTimer::singleShot(0, app, [] { FlushSettings(); });
+}
+} // namespace
+
+void FlushSettings()
+{
+    SettingsStores &stores = Stores();
+    stores.flushQueued = false;
+    for (auto &[path, store] : stores.open) {
+        store->sync();
+        if (store->status() != QSettings::NoError)
+            Korvane_Global::Log.PrintLog(QStringLiteral("Settings could not be written to %1").arg(path));
+    }
+}
+
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    const QVariant v = s.value(SettingsKey(section, key));
+    QSettings &store = Store(appName);
+    // Another process (a second instance, a test) may have written the file since:
+    // without pending writes of our own, a changed file is read again.
+    if (!Stores().flushQueued)
+        store.sync();
+    const QVariant v = store.value(SettingsKey(section, key));
     if (!v.isValid())
         return defaultValue;
     // A value edited by hand as 0,5 (without the quotes the store writes) comes back
@@ -103,16 +186,14 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    s.setValue(SettingsKey(section, key), value);
-    s.sync();
+    Store(appName).setValue(SettingsKey(section, key), value);
+    ScheduleFlush();
 }
 
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)
 {
-    QSettings s(SettingsFilePath(appName), QSettings::IniFormat);
-    s.remove(SettingsKey(section, key));
-    s.sync();
+    Store(appName).remove(SettingsKey(section, key));
+    ScheduleFlush();
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -476,8 +557,16 @@ QString OSProductName() { return QSysInfo::prettyProductName(); }
 
 void SelectWindowSystem()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    // Window shapes, positions and stacking need X11, also inside a Wayland session.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // Without an X server the toolkit would abort the process; say why instead.
+        std::fprintf(stderr, "KorvaneX7 needs an X11 display, and DISPLAY is not set.\n"
+                             "Start it in a desktop session, or without one under xvfb-run.\n");
+        std::exit(1);
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 void Sleep(int ms)

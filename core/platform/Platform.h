@@ -26,6 +26,10 @@ void AutomationWrite(const QString &text);  // appends text as is (lines ended b
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue);
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+// Writes the pending settings to their files now. Saved settings also reach the disk
+// at the next turn of the event loop, when the application quits and when the
+// process exits normally; call this before ending the process any other way.
+void FlushSettings();
 // A name reduced to characters safe in a file name (used for application names built from serials).
 QString SafeFileNamePart(const QString &name);
 // The file that holds an application's settings.

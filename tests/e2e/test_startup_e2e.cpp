@@ -41,7 +41,8 @@ QStringList ReadLines(const QString &path)
 
 // Starts the program, waits for its first acquisition tick (start-up is over),
 // then ends it with SIGTERM, which takes the close button's path.
-Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {})
+Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {},
+          const QString &timebase = {}, const QString &waitFor = QStringLiteral("GetAcquistionState("))
 {
     Run r;
     QTemporaryDir dir;
@@ -59,6 +60,8 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     env.insert(QStringLiteral("KORVANEX7_SIM"), sim);
     env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
     env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), automation);
+    if (!timebase.isEmpty())
+        env.insert(QStringLiteral("KORVANEX7_TEST_TIMEBASE"), timebase);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
@@ -68,7 +71,7 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
         return r;
     QElapsedTimer t;
     t.start();
-    while (!ReadLines(trace).join(QLatin1Char('\n')).contains(QLatin1String("GetAcquistionState(")) &&
+    while (!ReadLines(trace).join(QLatin1Char('\n')).contains(waitFor) &&
            t.elapsed() < 30000 && p.state() == QProcess::Running)
         p.waitForFinished(50);
     ::kill(pid_t(p.processId()), signal);
@@ -123,6 +126,8 @@ private slots:
     void closeSignal_data();
     void closeSignal();
     void storedDelayAtRunStart();
+    void timebaseModes_data();
+    void timebaseModes();
 };
 
 void TestStartupE2E::commandLine_data()
@@ -288,6 +293,31 @@ void TestStartupE2E::storedDelayAtRunStart()
         // 2768 samples of 6.667 ns, not 2768 s.
         QVERIFY2(seconds > 0 && seconds < 1e-3, qPrintable(d));
     }
+}
+
+void TestStartupE2E::timebaseModes_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("notRead");
+    QTest::newRow("refresh 2us/div") << "8" << "GetBufferBlocksMultiChan(" << "GetBufferRIS(";
+    QTest::newRow("RIS 20ns/div") << "2" << "GetBufferRIS(" << "GetBufferBlocksMultiChan(";
+    QTest::newRow("roll 100ms/div") << "22" << "GetBufferIncremental(" << "GetBufferRIS(";
+}
+
+void TestStartupE2E::timebaseModes()
+{
+    // The simulated stack delivers records in each mode: blocks, interleaved shots, or
+    // samples as they arrive.
+    QFETCH(QString, row);
+    QFETCH(QString, read);
+    QFETCH(QString, notRead);
+    const Run r = Start(QStringLiteral("modules=2"), {}, SIGTERM, {}, row, read);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.trace.join(QLatin1Char('\n')).contains(read), qPrintable(read));
+    QVERIFY(!r.trace.join(QLatin1Char('\n')).contains(notRead));
+    if (row == QLatin1String("2"))   // repetitive sampling waits for the trigger in norm mode
+        QVERIFY(r.trace.contains(QStringLiteral("SetNormTrig(1,-1)")));
 }
 
 QTEST_GUILESS_MAIN(TestStartupE2E)

@@ -27,8 +27,6 @@ bool FakeScopeDriver::ReturnsResult(const QString &operation)
         QStringLiteral("PortOpen"),           QStringLiteral("GetDetectLine"),
         QStringLiteral("GetSamplePeriod"),    QStringLiteral("GetAcquistionState"),
         QStringLiteral("GetTriggeredStatus"), QStringLiteral("GetSamplesSinceTrigger"),
-        QStringLiteral("GetBufferBlocksMultiChan"), QStringLiteral("GetBufferIncremental"),
-        QStringLiteral("GetBufferRIS"),
     };
     return ops.contains(operation);
 }
@@ -132,7 +130,7 @@ int32_t FakeScopeDriver::SetDemoMode(int32_t mode)
 
 int32_t FakeScopeDriver::Enumerate(int32_t *port, int32_t *channel)
 {
-    const QStringList args = {N(*port), N(*channel)};
+    const QStringList args = {kStar, kStar};
     if (enumeratePortOut)
         *port = *enumeratePortOut;
     if (enumerateChannelOut)
@@ -144,7 +142,7 @@ int32_t FakeScopeDriver::nameCall(const char *operation, const std::array<QStrin
                                   char *buffer101, int32_t *length)
 {
     const QString op = QString::fromLatin1(operation);
-    const QStringList args = {N(ch), kStar, N(*length)};
+    const QStringList args = {N(ch), kStar, kStar};
     const QByteArray text = (ch >= 1 && ch <= 4) ? table[size_t(ch)].toLatin1().left(100) : QByteArray();
     std::memset(buffer101, 0, 101);
     std::memcpy(buffer101, text.constData(), size_t(text.size()));
@@ -169,7 +167,7 @@ template <typename T> T At(const std::array<T, 5> &table, int32_t ch) { return (
 #define FAKE_OUT1(Name, T, table)                                                                            \
     int32_t FakeScopeDriver::Name(int32_t ch, T *out)                                                        \
     {                                                                                                        \
-        const QStringList args = {N(ch), Num(*out)};                                                         \
+        const QStringList args = {N(ch), kStar};                                                             \
         *out = At(table, ch);                                                                                \
         return recordCall(QStringLiteral(#Name), args, result(QStringLiteral(#Name), ch));                   \
     }
@@ -183,7 +181,7 @@ FAKE_OUT1(GetOffsetDACScale, float, offsetDACScale)
 
 int32_t FakeScopeDriver::GetRISBand(int32_t ch, int32_t *bandA, int32_t *bandB)
 {
-    const QStringList args = {N(ch), N(*bandA), N(*bandB)};
+    const QStringList args = {N(ch), kStar, kStar};
     *bandA = At(risBandA, ch);
     *bandB = At(risBandB, ch);
     return recordCall(QStringLiteral("GetRISBand"), args, result(QStringLiteral("GetRISBand"), ch));
@@ -259,7 +257,7 @@ int32_t FakeScopeDriver::GetBufferRIS(int32_t ch, float *buffer, int32_t count, 
                                       int32_t *skip)
 {
     const QString op = QStringLiteral("GetBufferRIS");
-    const QStringList args = {N(ch), kStar, N(count), Num(*position), N(*tag), N(*skip)};
+    const QStringList args = {N(ch), kStar, N(count), kStar, kStar, kStar};
     const int32_t r = onGetBufferRIS ? onGetBufferRIS(ch, buffer, count, position, tag, skip) : result(op, ch);
     return recordCall(op, args, r);
 }

@@ -3,10 +3,10 @@
 //
 // Recording: each call appends one line to `calls`, in call order, in the trace
 // format of the simulated driver: the operation, "(", the arguments separated by
-// "," (whole numbers in decimal, floating point as C's %g, a by-reference number
-// as its value at the call, a buffer as "*"), ")", and " = " + the result for the
-// operations listed in ReturnsResult(). Examples: "SetOffset(1,-100)",
-// "GetDetectLine(2) = 0", "GetBufferBlocksMultiChan(1,4,*,6) = 0".
+// "," (whole numbers in decimal, floating point as C's %g, buffers and other
+// by-reference arguments as "*"), ")", and " = " + the result for the operations
+// listed in ReturnsResult(). Examples: "SetOffset(1,-100)", "GetDetectLine(2) = 0",
+// "GetBufferBlocksMultiChan(1,4,*,6)", "GetHWRev(3,*)".
 //
 // Results: every operation returns 0 unless scripted, except GetSampleDepth
 // (3000) and GetSamplePeriod (`samplePeriod` while running, else the period at
@@ -21,6 +21,9 @@
 //
 // Searching: count("SetOffset(") counts calls whose line starts with the text,
 // indexOf("AcquisitionStart(2)") finds a call, callsOf("SetOffset") lists them.
+//
+// Use: FakeScopeDriver fake; Korvane_Global::Driver = &fake; ... and set it back
+// to nullptr before the fake goes.
 #pragma once
 
 #include "ScopeDriver.h"

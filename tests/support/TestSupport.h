@@ -1,10 +1,50 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 namespace TestSupport {
 // The folder of the built program (executable, driver library, skins/).
 inline QString ProgramDir() { return QStringLiteral(KORVANE_PROGRAM_DIR); }
 inline QString SourceDir() { return QStringLiteral(KORVANE_SOURCE_DIR); }
-}
+
+// A settings store of the test's own: XDG_CONFIG_HOME points into a fresh
+// temporary folder while the object lives. Create it before any settings access.
+class PrivateConfig {
+public:
+    PrivateConfig();
+    ~PrivateConfig();
+    PrivateConfig(const PrivateConfig &) = delete;
+    PrivateConfig &operator=(const PrivateConfig &) = delete;
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+// The automation mode for the test process: message boxes are answered OK and
+// written to a file of the test's own, save dialogs cancelled, opened documents
+// recorded. KORVANEX7_AUTOMATION is restored when the object goes.
+class Automation {
+public:
+    Automation();
+    ~Automation();
+    Automation(const Automation &) = delete;
+    Automation &operator=(const Automation &) = delete;
+    QString filePath() const;
+    QString text() const;                 // everything written so far
+    // Each message box as its title and text lines joined by "\n".
+    QStringList messageBoxes() const;
+    void clear();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+} // namespace TestSupport

@@ -1,5 +1,6 @@
 // The shared helper procedures and the initial shared state.
 #include "Korvane_Global.h"
+#include "ButtonControl1.h"
 #include "Korvane_TabForm.h"
 #include "platform/Platform.h"
 
@@ -130,6 +131,13 @@ private slots:
         SetButtonFillColorByState(&control, state, 0x0000FF, 0x00FF00);
         QCOMPARE(control.property("ButtonCaption").toString(), state ? QStringLiteral("on") : QStringLiteral("off"));
         QCOMPARE(control.property("ButtonFillColor").toInt(), state ? 0x0000FF : 0x00FF00);
+
+        // The program's own push button takes them through its properties.
+        ButtonControl1 button;
+        SetButtonCaptionByState(&button, state, QStringLiteral("on"), QStringLiteral("off"));
+        SetButtonFillColorByState(&button, state, 0x0000FF, 0x00FF00);
+        QCOMPARE(button.ButtonCaption(), state ? QStringLiteral("on") : QStringLiteral("off"));
+        QCOMPARE(button.ButtonFillColor(), state ? 0x0000FF : 0x00FF00);
 
         // A control with ForeColor / BackColor properties gets them set.
         QObject named;

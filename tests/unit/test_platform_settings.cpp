@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,9 +60,25 @@ private slots:
         QFETCH(QString, value);
         SaveSetting(QStringLiteral("KorvaneX7"), section, key, value);
         QCOMPARE(GetSetting(QStringLiteral("KorvaneX7"), section, key, QStringLiteral("default")), value);
-        // The value is on disk, in the one store of the application name.
-        QCOMPARE(QFileInfo(SettingsFilePath(QStringLiteral("KorvaneX7"))).absolutePath(), storeFolder());
-        QVERIFY(QFile::exists(SettingsFilePath(QStringLiteral("KorvaneX7"))));
+        // The value is on disk, in the one store of the application name, and a
+        // fresh reader of that file sees it.
+        FlushSettings();
+        const QString path = SettingsFilePath(QStringLiteral("KorvaneX7"));
+        QCOMPARE(QFileInfo(path).absolutePath(), storeFolder());
+        QSettings reader(path, QSettings::IniFormat);
+        QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
+    }
+
+    // Saved settings reach the file by themselves at the next turn of the event loop.
+    void savedSettingsReachTheDisk()
+    {
+        const QString app = QStringLiteral("WriteBehind");
+        SaveSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), QStringLiteral("11"));
+        SaveSetting(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("PreTrigger"), QStringLiteral("0,5"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SettingsFilePath(app)), 5000);
+        QSettings reader(SettingsFilePath(app), QSettings::IniFormat);
+        QCOMPARE(reader.value(QStringLiteral("ScopeSettings_5:1/TimeBase")).toString(), QStringLiteral("11"));
+        QCOMPARE(reader.value(QStringLiteral("ScopeSettings_5:1/PreTrigger")).toString(), QStringLiteral("0,5"));
     }
 
     // Sections with and without the suffix, and keys of the same name, stay apart.
@@ -111,6 +128,7 @@ private slots:
         SaveSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), serial + QStringLiteral(" value"));
         QCOMPARE(GetSetting(app, QStringLiteral("NullOffsets"), QStringLiteral("Range0"), QString()),
                  serial + QStringLiteral(" value"));
+        FlushSettings();
         QVERIFY(QFile::exists(path));
     }
     void serialStoresAreDistinct()
@@ -181,6 +199,17 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A store written by another process while this one runs is read again.
+    void changedOnDiskIsReadAgain()
+    {
+        const QString app = QStringLiteral("External");
+        SaveSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("3"));
+        FlushSettings();
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("3"));
+        writeRawStore(app, "[ScopeSettings]\nTimeBase=12\nSampleDots=True\n");
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QString()), QStringLiteral("12"));
+    }
+
     // A store edited by hand: unquoted commas, stray lines and a broken section
     // header lose nothing that can still be read.
     void handEditedStore()
@@ -191,6 +220,8 @@ private slots:
                            "TimeBase=abc\n"
                            "this line has no equals sign\n"
                            "SampleDots=True\n"
+                           "[ScopeSettings_5:1]\n"
+                           "TimeBase=9\n"
                            "[Broken\n"
                            "Other=1\n");
         const QString s = QStringLiteral("ScopeSettings");
@@ -198,6 +229,7 @@ private slots:
         QCOMPARE(GetSettingSingle(app, s, QStringLiteral("PreTrigger"), 0.0f), 0.5f);
         QCOMPARE(GetSettingLong(app, s, QStringLiteral("TimeBase"), 7), 7);
         QCOMPARE(GetSettingBool(app, s, QStringLiteral("SampleDots"), false), true);
+        QCOMPARE(GetSettingLong(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), 7), 9);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "AcqRig.h"
 #include "TimeBaseTable.h"
 #include "toolkit/ButtonControl1.h"
+#include "toolkit/cDIBSection.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
@@ -158,8 +159,17 @@ void TestTimebaseTrigger::risEntryAndExit()
     if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]); horz && horz->DelayKnob)
         QCOMPARE(horz->DelayKnob->KnobValue(), horz->DelayKnob->KnobMin());
 
+    // The skin under the knob: red 0xF0, green 0x50, blue 0x40.
+    QImage skin(rig.main->size(), QImage::Format_RGB32);
+    skin.fill(QColor(0xF0, 0x50, 0x40));
+    cDIBSection dib;
+    dib.CreateFromPicture(skin);
+    SkinDIB = &dib;
     rig.drv.calls.clear();
     Select(rig.main, 5);
+    SkinDIB = nullptr;
+    // Leaving RIS gives the knob its skin colour again, each part raised by 0x20 up to 255.
+    QCOMPARE(rig.main->TimeBaseKnob->KnobFillColor(), 0x6070FF);
     QVERIFY(!RISMode);
     QCOMPARE(TriggerMode, 2);   // the mode in force on entry comes back
     QCOMPARE(rig.main->TrigModeButton->ButtonCaption(), QStringLiteral("free"));

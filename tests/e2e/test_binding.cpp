@@ -1,0 +1,77 @@
+// The driver binding of the real program: a missing library or a missing export
+// ends the program with status 1 after a message box naming both.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBinding : public QObject {
+    Q_OBJECT
+private slots:
+    void missingDriver_data()
+    {
+        QTest::addColumn<bool>("stubInProgramFolder");
+        QTest::addColumn<QString>("libraryPath");      // LD_LIBRARY_PATH of the program
+        QTest::addColumn<QString>("expectedText");
+        const QString stubFolder = QFileInfo(QStringLiteral(KORVANE_STUB_DRIVER)).absolutePath();
+        QTest::newRow("no library anywhere") << false << "" << "could not be loaded (operation OpenDrvr)";
+        QTest::newRow("library without the export") << true << "" << "has no operation OpenDrvr";
+        // A library beside the program wins over one on the library path.
+        QTest::newRow("program folder first") << true << TestSupport::ProgramDir() << "has no operation OpenDrvr";
+        // Without one beside the program, the library path is searched.
+        QTest::newRow("library path searched") << false << stubFolder << "has no operation OpenDrvr";
+    }
+    void missingDriver()
+    {
+        QFETCH(bool, stubInProgramFolder);
+        QFETCH(QString, libraryPath);
+        QFETCH(QString, expectedText);
+
+        // A program folder of its own: the executable, and maybe the stub as the driver.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("KorvaneX7"));
+        QVERIFY(QFile::copy(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"), program));
+        if (stubInProgramFolder) {
+            QVERIFY(QFile::copy(QStringLiteral(KORVANE_STUB_DRIVER), dir.filePath(QStringLiteral("libKorvaneX7Drvr.so"))));
+        } else if (!libraryPath.isEmpty()) {
+            // The stub must be found under the driver's name on the library path.
+            QDir(dir.path()).mkdir(QStringLiteral("lib"));
+            QVERIFY(QFile::copy(QStringLiteral(KORVANE_STUB_DRIVER), dir.filePath(QStringLiteral("lib/libKorvaneX7Drvr.so"))));
+            libraryPath = dir.filePath(QStringLiteral("lib"));
+        }
+
+        const QString automation = dir.filePath(QStringLiteral("automation.txt"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), automation);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
+        env.remove(QStringLiteral("KORVANEX7_SIM"));
+        env.remove(QStringLiteral("KORVANEX7_SIM_TRACE"));
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(program, {});
+        QVERIFY(p.waitForStarted(30000));
+        QVERIFY2(p.waitForFinished(60000), "the program did not end");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+
+        QFile f(automation);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.startsWith(QStringLiteral("MSGBOX\nKorvaneX7\n")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n.\n")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("MSGBOX\n")), 1);
+        QVERIFY2(text.contains(QStringLiteral("libKorvaneX7Drvr.so")), qPrintable(text));
+        QVERIFY2(text.contains(expectedText), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBinding)
+#include "test_binding.moc"
