@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -597,6 +598,14 @@ private slots:
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "Coupling2", ""), QStringLiteral("True"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "VoltsKnob", ""), QStringLiteral("2"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "OffsetKnob", ""), QStringLiteral("-100"));
+        {
+            // On disk, not only in the program's open store.
+            QSettings file(Platform::SettingsFilePath(SettingsAppName), QSettings::IniFormat);
+            QCOMPARE(file.value("Channel2Settings/ChannelOn").toString(), QStringLiteral("False"));
+            QCOMPARE(file.value("Channel2Settings/ProbeType0").toString(), QStringLiteral("True"));
+            QSettings cal(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(ScopeSerial[2])), QSettings::IniFormat);
+            QCOMPARE(cal.value("OffsetNull/Range1").toString(), Platform::SingleToText(-0.5f));
+        }
         const QString cal = Korvane_Tab1::CalDataAppName(ScopeSerial[2]);
         QCOMPARE(Platform::GetSetting(cal, "OffsetNull", "Range0", ""), Platform::SingleToText(1.25f));
         // The store of an unsafe serial stays inside the settings folder.

@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -307,6 +308,10 @@ private slots:
                  Platform::SingleToText(0.35f));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "HorzTabSettings", "DelayKnob", ""), QStringLiteral("1234"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "HorzTabSettings", "TriggerChannel", ""), QStringLiteral("2"));
+        {
+            QSettings file(Platform::SettingsFilePath(SettingsAppName), QSettings::IniFormat);
+            QCOMPARE(file.value("HorzTabSettings/DelayKnob").toString(), QStringLiteral("1234"));
+        }
 
         destroyWindows();
         ResetState();
