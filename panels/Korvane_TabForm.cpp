@@ -44,7 +44,9 @@ void Korvane_TabGrip::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- the tab window
 
-Korvane_TabForm::Korvane_TabForm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {}
+// Plain top-level windows: a tool window would be kept above the main window by
+// the window manager, while a docked tab must slide in behind it.
+Korvane_TabForm::Korvane_TabForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {}
 
 Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
 {
