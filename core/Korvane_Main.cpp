@@ -438,6 +438,9 @@ void Korvane_Main::CloseButton_Click()
     Driver->CloseDrvr(DriverHandle);
     Log.PrintLog(QStringLiteral("Closing down"));
     Log.CloseLog();
+    // The process ends here without unwinding, so the settings written above must
+    // reach the disk now.
+    Platform::FlushSettings();
     std::fflush(nullptr);
     std::_Exit(0);
 }

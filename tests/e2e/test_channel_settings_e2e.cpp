@@ -48,7 +48,7 @@ QStringList RunOnce(const QString &configDir, const QString &sim, int *exitCode)
     p.waitForFinished(20000);
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     QStringList lines = ReadLines(trace);
-    const int start = lines.indexOf(QRegularExpression(QStringLiteral("^AcquisitionStart\\(")));
+    const int start = lines.indexOf(QRegularExpression(QStringLiteral("^AcquisitionStart\\(.*")));
     return start < 0 ? lines : lines.mid(0, start);
 }
 
@@ -84,6 +84,7 @@ private slots:
         };
         for (const auto &[section, key, value] : stored)
             Platform::SaveSetting(app, section, key, value);
+        // The program reads the file: it must be on disk before the program starts.
         Platform::FlushSettings();
 
         int rc = -1;
