@@ -583,7 +583,4 @@ void Korvane_Tab1::Form_Unload()
     for (int r = 0; r < 3; ++r)
         Platform::SaveSetting(calApp, QStringLiteral("OffsetNull"), QStringLiteral("Range%1").arg(r),
                               Platform::SingleToText(NullOffset[ch][r]));
-    // Unloading happens on the way out of the program: the settings go to disk now,
-    // not at an event-loop turn that may never come.
-    Platform::FlushSettings();
 }

@@ -225,6 +225,4 @@ void Korvane_TabHorz::Form_Unload()
     Platform::SaveSetting(app, sec, QStringLiteral("UpdateRate"), Platform::SingleToText(UpdateRateSlider->SliderValue()));
     Platform::SaveSetting(app, sec, QStringLiteral("DelayKnob"), Platform::LongToText(DelayKnob->KnobValue()));
     Platform::SaveSetting(app, sec, QStringLiteral("TriggerChannel"), Platform::LongToText(TriggerChannel));
-    // Unloading happens on the way out of the program: the settings go to disk now.
-    Platform::FlushSettings();
 }
