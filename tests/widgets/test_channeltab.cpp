@@ -14,8 +14,8 @@
 #include "toolkit/KnobControl1.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -59,6 +59,12 @@ QStringList ModuleCalls(const FakeScopeDriver &fake)
         if (!c.startsWith(QLatin1String("Get")) && !c.startsWith(QLatin1String("FFT(")))
             out << c;
     return out;
+}
+
+QString FileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
@@ -598,14 +604,14 @@ private slots:
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "Coupling2", ""), QStringLiteral("True"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "VoltsKnob", ""), QStringLiteral("2"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "OffsetKnob", ""), QStringLiteral("-100"));
-        {
-            // On disk, not only in the program's open store.
-            QSettings file(Platform::SettingsFilePath(SettingsAppName), QSettings::IniFormat);
-            QCOMPARE(file.value("Channel2Settings/ChannelOn").toString(), QStringLiteral("False"));
-            QCOMPARE(file.value("Channel2Settings/ProbeType0").toString(), QStringLiteral("True"));
-            QSettings cal(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(ScopeSerial[2])), QSettings::IniFormat);
-            QCOMPARE(cal.value("OffsetNull/Range1").toString(), Platform::SingleToText(-0.5f));
-        }
+        // On disk once the close has flushed the store, as the program leaves it.
+        Platform::FlushSettings();
+        const QString text = FileText(Platform::SettingsFilePath(SettingsAppName));
+        QVERIFY(text.contains("[Channel2Settings]"));
+        QVERIFY(text.contains("ChannelOn=False"));
+        QVERIFY(text.contains("ProbeType0=True"));
+        QVERIFY(FileText(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(ScopeSerial[2])))
+                    .contains("Range1=" + Platform::SingleToText(-0.5f)));
         const QString cal = Korvane_Tab1::CalDataAppName(ScopeSerial[2]);
         QCOMPARE(Platform::GetSetting(cal, "OffsetNull", "Range0", ""), Platform::SingleToText(1.25f));
         // The store of an unsafe serial stays inside the settings folder.

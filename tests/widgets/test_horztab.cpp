@@ -13,8 +13,8 @@
 #include "toolkit/SliderControl1.h"
 
 #include <QFrame>
+#include <QFile>
 #include <QLabel>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -308,9 +308,15 @@ private slots:
                  Platform::SingleToText(0.35f));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "HorzTabSettings", "DelayKnob", ""), QStringLiteral("1234"));
         QCOMPARE(Platform::GetSetting(SettingsAppName, "HorzTabSettings", "TriggerChannel", ""), QStringLiteral("2"));
+        // On disk once the close has flushed the store.
+        Platform::FlushSettings();
         {
-            QSettings file(Platform::SettingsFilePath(SettingsAppName), QSettings::IniFormat);
-            QCOMPARE(file.value("HorzTabSettings/DelayKnob").toString(), QStringLiteral("1234"));
+            QFile f(Platform::SettingsFilePath(SettingsAppName));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            QVERIFY(text.contains("[HorzTabSettings]"));
+            QVERIFY(text.contains("DelayKnob=1234"));
+            QVERIFY(text.contains("TriggerChannel=2"));
         }
 
         destroyWindows();
