@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -10,6 +14,21 @@ namespace TestSupport {
 // The folder of the built program (executable, driver library, skins/).
 inline QString ProgramDir() { return QStringLiteral(KORVANE_PROGRAM_DIR); }
 inline QString SourceDir() { return QStringLiteral(KORVANE_SOURCE_DIR); }
+
+// Where widget tests leave the pictures they render, for a person to look at.
+inline QString RenderDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A mouse move with buttons held, sent straight to the widget (QTest has no "held" moves).
+inline void Move(QWidget &w, QPoint p, Qt::MouseButtons held)
+{
+    QMouseEvent e(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
 
 // A settings store of the test's own: XDG_CONFIG_HOME points into a fresh
 // temporary folder while the object lives. Create it before any settings access.

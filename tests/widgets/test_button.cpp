@@ -1,4 +1,5 @@
 // The push button's click rules, its Init, its bevel and its persistence.
+#include "TestSupport.h"
 #include "ButtonControl1.h"
 #include "PropertyBag.h"
 #include "platform/Platform.h"
@@ -14,22 +15,8 @@
 
 void KorvaneToolkit_InitResources();
 
-namespace {
-
-QString RenderDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void Move(QWidget &w, QPoint p, Qt::MouseButtons held)
-{
-    QMouseEvent e(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
-}
-
-} // namespace
+using TestSupport::Move;
+using TestSupport::RenderDir;
 
 class TestButton : public QObject
 {

@@ -1,4 +1,5 @@
 // The knob's value model, its event groups, its drag and its persistence.
+#include "TestSupport.h"
 #include "ButtonControl1.h"
 #include "KnobControl1.h"
 #include "PropertyBag.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 #include <cmath>
 #include <functional>
+
+using TestSupport::RenderDir;
 
 namespace {
 
@@ -41,13 +44,6 @@ QPoint AtAngle(const KnobControl1 &k, double phi, double d = 40)
 {
     const double a = phi * M_PI / 180.0;
     return QPoint(int(std::lround(k.DiskCentreX() - d * std::cos(a))), int(std::lround(k.DiskCentreY() - d * std::sin(a))));
-}
-
-QString RenderDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // Shows the knob and waits for its deferred drawing (ticks and bevel).

@@ -1,4 +1,5 @@
 // The slider's Change counts, quantisation, drag events, geometry and persistence.
+#include "TestSupport.h"
 #include "PropertyBag.h"
 #include "SliderControl1.h"
 #include "platform/Platform.h"
@@ -11,22 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QString RenderDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void Move(QWidget &w, QPoint p, Qt::MouseButtons held)
-{
-    QMouseEvent e(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
-}
-
-} // namespace
+using TestSupport::Move;
+using TestSupport::RenderDir;
 
 class TestSlider : public QObject
 {
