@@ -80,11 +80,10 @@ void Korvane_Main::PretriggerSlider_Change()
 {
     if (TrigStatus != 1)
         return;
-    if (PretriggerSlider->SliderValue() > 0.99f) {
-        // The set raises this event again, which finds 0.99 and completes.
+    // The set raises this event again, which finds 0.99 and completes; this call
+    // then goes on with the value the slider now holds.
+    if (PretriggerSlider->SliderValue() > 0.99f)
         PretriggerSlider->setSliderValue(0.99f);
-        return;
-    }
     const float value = PretriggerSlider->SliderValue();
     PretriggerSlider->setToolTip(QStringLiteral("Current trigger position: ") +
                                  Platform::Format(double(value), QStringLiteral("0.0%")));

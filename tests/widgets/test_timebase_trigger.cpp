@@ -2,6 +2,7 @@
 // recording driver.
 #include "AcqRig.h"
 #include "TimeBaseTable.h"
+#include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/cDIBSection.h"
 #include "toolkit/KnobControl1.h"
@@ -60,6 +61,8 @@ private slots:
     void freeModeCondition();
     void pretrigger_data();
     void pretrigger();
+    void pretriggerSendsAfterClamp_data();
+    void pretriggerSendsAfterClamp();
     void plotClickSetsLevel_data();
     void plotClickSetsLevel();
     void levelChange();
@@ -369,6 +372,37 @@ void TestTimebaseTrigger::pretrigger()
     QCOMPARE(rig.main->PretriggerSlider->toolTip(), tip);
     if (trigStatus == 1 && value > 0.99f)
         QCOMPARE(rig.main->PretriggerSlider->SliderValue(), 0.99f);
+}
+
+void TestTimebaseTrigger::pretriggerSendsAfterClamp_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("inside: one send") << 0.5f << "SetPreTrigDepth(1,0.5)";
+    QTest::newRow("at the limit: one send") << 0.99f << "SetPreTrigDepth(1,0.99)";
+    QTest::newRow("full: the nested events and this call send") << 1.0f << "SetPreTrigDepth(1,0.99)";
+}
+
+void TestTimebaseTrigger::pretriggerSendsAfterClamp()
+{
+    // The clamp's own set raises the event again; the call that clamped still goes
+    // on to send the clamped value, so every raise of the event sends once.
+    QFETCH(float, value);
+    QFETCH(QString, sent);
+    AcqRig rig(0x1, 0x1);
+    TrigStatus = -1;   // placed without sending
+    rig.main->PretriggerSlider->setSliderValue(value);
+    QCOMPARE(rig.main->PretriggerSlider->SliderValue(), value);
+    TrigStatus = 1;
+    rig.drv.calls.clear();
+    QSignalSpy raised(rig.main->PretriggerSlider, &SliderControl1::Change);
+    rig.main->PretriggerSlider_Change();
+    QCOMPARE(raised.count() > 0, value > 0.99f);
+    QCOMPARE(rig.drv.named("SetPreTrigDepth"), QStringList(QList<QString>(raised.count() + 1, sent)));
+    QCOMPARE(rig.main->PretriggerSlider->toolTip(),
+             value > 0.99f ? QStringLiteral("Current trigger position: 99.0%")
+                           : QStringLiteral("Current trigger position: ") +
+                                 Platform::Format(double(value), QStringLiteral("0.0%")));
 }
 
 void TestTimebaseTrigger::plotClickSetsLevel_data()
