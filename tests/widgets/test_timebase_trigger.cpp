@@ -66,6 +66,11 @@ private slots:
     void plotClickSetsLevel_data();
     void plotClickSetsLevel();
     void levelChange();
+    void risExitKeepsMinimumDelay();
+    void autoTriggerCounters_data();
+    void autoTriggerCounters();
+    void onceButton_data();
+    void onceButton();
 };
 
 void TestTimebaseTrigger::rowChange_data()
@@ -447,6 +452,94 @@ void TestTimebaseTrigger::levelChange()
     QVERIFY(rig.main->TriggerLineTimer->isActive());
     rig.main->TriggerLineTimer_Timer();
     QVERIFY(!rig.main->TriggerLineTimer->isActive());
+}
+
+void TestTimebaseTrigger::risExitKeepsMinimumDelay()
+{
+    AcqRig rig(0x1, 0x1);
+    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    QVERIFY(horz && horz->DelayKnob);
+    Select(rig.main, 5);
+    horz->DelayKnob->setKnobValue(100);
+    TriggerMode = 2;
+    Select(rig.main, 4);
+    QCOMPARE(horz->DelayKnob->KnobValue(), -32768);
+    Select(rig.main, 5);
+    QCOMPARE(TriggerMode, 2);
+    QCOMPARE(horz->DelayKnob->KnobValue(), -32768);
+}
+
+void TestTimebaseTrigger::autoTriggerCounters_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ris");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("counters");   // AutoArm and AutoTicks after one period from 5
+    QTest::addColumn<int>("rate");
+    QTest::newRow("auto grows") << 0 << false << false << 3 << 6 << 12;
+    QTest::newRow("free grows") << 2 << false << false << 0 << 6 << 0;
+    QTest::newRow("norm clears") << 1 << false << false << 1 << 0 << 4;
+    QTest::newRow("RIS clears") << 0 << true << false << 0 << 0 << 0;
+    QTest::newRow("demonstration clears") << 2 << false << true << 2 << 0 << 8;
+}
+
+void TestTimebaseTrigger::autoTriggerCounters()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ris);
+    QFETCH(bool, demo);
+    QFETCH(int, frames);
+    QFETCH(int, counters);
+    QFETCH(int, rate);
+    AcqRig rig(0x1, 0x1);
+    TriggerMode = mode;
+    RISMode = ris;
+    DemoMode = demo;
+    rig.main->AutoArm = 5;
+    rig.main->AutoTicks = 5;
+    rig.main->FrameCount = frames;
+    rig.main->AutoTriggerTimer_Timer();
+    QCOMPARE(rig.main->LastFrameRate, rate);
+    QCOMPARE(rig.main->FrameCount, 0);
+    QCOMPARE(rig.main->AutoArm, counters);
+    QCOMPARE(rig.main->AutoTicks, counters);
+    DemoMode = false;
+}
+
+void TestTimebaseTrigger::onceButton_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("runningAfter");
+    QTest::addColumn<bool>("pendingAfter");
+    QTest::addColumn<int>("fill");
+    QTest::newRow("stopped: one capture starts") << false << false << true << true << 0xFF00;
+    QTest::newRow("pending while running: cancelled by stopping") << true << true << false << false << 0x808080;
+    QTest::newRow("pending but stopped meanwhile: a continuous run starts")
+        << false << true << true << false << 0x808080;
+    QTest::newRow("running without one pending: nothing") << true << false << true << false << 0x808080;
+}
+
+void TestTimebaseTrigger::onceButton()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, pending);
+    QFETCH(bool, runningAfter);
+    QFETCH(bool, pendingAfter);
+    QFETCH(int, fill);
+    AcqRig rig(0x1, 0x1);
+    if (running)
+        rig.main->RunButton_Click();
+    QCOMPARE(Running, running);
+    rig.main->OncePending = pending;
+    rig.main->OnceButton->setButtonFillColor(pending ? 0xFF00 : 0x808080);
+    rig.main->OnceButton_Click();
+    QCOMPARE(Running, runningAfter);
+    QCOMPARE(rig.main->OncePending, pendingAfter);
+    QCOMPARE(rig.main->OnceButton->ButtonFillColor(), fill);
+    QCOMPARE(rig.main->RunButton->ButtonCaption(), runningAfter ? QStringLiteral("running") : QStringLiteral("stopped"));
+    QCOMPARE(rig.main->RunTimer->isActive(), runningAfter);
 }
 
 QTEST_MAIN(TestTimebaseTrigger)
