@@ -37,7 +37,14 @@ void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 
 void Korvane_TabGrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click arrives here, not as another press.
+    // The second press of a double click arrives here, not as another press. Only
+    // the left button double-clicks: the second press of any other button is a
+    // plain press of that button, so that it keeps that button's meaning (on a
+    // channel tab a right press switches the channel, it never slides the tab).
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
     emit DblClick();
     event->accept();
 }

@@ -11,8 +11,8 @@
 
 // The grip strip along a tab's right edge. Presses arrive as mouse-down events
 // with the button (1 left, 2 right, 4 middle), the shift state (1 shift, 2 ctrl,
-// 4 alt) and the position in twips; the second press of a double click arrives
-// as DblClick instead.
+// 4 alt) and the position in twips; the second press of a left-button double
+// click arrives as DblClick instead.
 class Korvane_TabGrip : public QLabel {
     Q_OBJECT
 public:

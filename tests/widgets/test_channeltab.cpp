@@ -474,6 +474,10 @@ private slots:
         QTest::newRow("right press switches the channel off") << "right" << false << false;
         QTest::newRow("middle press switches the channel off") << "middle" << false << false;
         QTest::newRow("double click slides out and back") << "double" << false << true;
+        // Two fast right or middle presses are two presses of that button: the channel
+        // goes off and on again, and the tab never slides.
+        QTest::newRow("right double click switches off and on") << "rightdouble" << false << true;
+        QTest::newRow("middle double click switches off and on") << "middledouble" << false << true;
     }
     void grip()
     {
@@ -491,6 +495,10 @@ private slots:
             QTest::mouseClick(w, Qt::RightButton, {}, p);
         else if (gesture == QLatin1String("middle"))
             QTest::mouseClick(w, Qt::MiddleButton, {}, p);
+        else if (gesture == QLatin1String("rightdouble"))
+            QTest::mouseDClick(w, Qt::RightButton, {}, p);
+        else if (gesture == QLatin1String("middledouble"))
+            QTest::mouseDClick(w, Qt::MiddleButton, {}, p);
         else
             QTest::mouseDClick(w, Qt::LeftButton, {}, p);
         QCOMPARE(TabSlidOut[2], slidOut);

@@ -239,6 +239,8 @@ private slots:
         QTest::newRow("right") << "right" << true;
         // The second press of a double click is a double click, which this tab ignores.
         QTest::newRow("double") << "double" << true;
+        // Only the left button double-clicks: two fast right presses toggle twice.
+        QTest::newRow("right double") << "rightdouble" << false;
     }
     void grip()
     {
@@ -250,6 +252,8 @@ private slots:
         const QPoint p = horz->Image1->geometry().center();
         if (gesture == QLatin1String("double"))
             QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+        else if (gesture == QLatin1String("rightdouble"))
+            QTest::mouseDClick(w, Qt::RightButton, {}, p);
         else
             QTest::mouseClick(w, gesture == QLatin1String("left") ? Qt::LeftButton : Qt::RightButton, {}, p);
         QCOMPARE(TabSlidOut[18], slidOut);
