@@ -398,7 +398,16 @@ float KnobControl1::PointToFraction(double x, double y, bool first)
     }
     const double phi = 180 - t;
     const double s = Sweep();
-    float f = float(Normalise360(phi - m_startAngle) / s);
+    // One turn at most is taken off or added: a point exactly at the start angle
+    // reached from above (r = 360) lies beyond the sweep, so a press there turns nothing.
+    double r = phi - m_startAngle;
+    if (r > 360)
+        r -= 360;
+    else if (r < 0)
+        r += 360;
+    if (r < 0 || r > 360)
+        r = Normalise360(r);   // start angles beyond one turn
+    float f = float(r / s);
 
     if (m_lastAngle == 0)
         m_clockwise = false;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,9 +93,12 @@ void SliderControl1::Layout()
 void SliderControl1::UpdateGeometry()
 {
     m_layoutSize = size();
-    const double W = width(), H = height();
-    m_centreX = int(std::lround(W)) / 2 - 1;
-    m_centreY = int(std::lround(H)) / 2 - 1;
+    // The track and the pointer are measured in twips: the "+ 1" of the position
+    // and the half-even rounding of the track start are one twip, not one pixel.
+    const double tx = Platform::TwipsPerPixelX(), ty = Platform::TwipsPerPixelY();
+    const double W = width() * tx, H = height() * ty;
+    m_centreX = double(std::lround(W) / 2) - tx;
+    m_centreY = double(std::lround(H) / 2) - ty;
     m_horizontal = W >= H;
     if (m_horizontal) {
         m_thumbDiameter = H;
@@ -110,10 +114,15 @@ void SliderControl1::UpdateGeometry()
 QRectF SliderControl1::ThumbRect() const
 {
     // On whole pixels, its centre where the position puts it along the track.
+    const double tx = Platform::TwipsPerPixelX(), ty = Platform::TwipsPerPixelY();
     const double D = m_thumbDiameter;
     const double c = std::nearbyint(m_trackStart + (m_trackEnd - m_trackStart) * double(m_position));
-    const double start = std::nearbyint(c - D / 2);
-    return m_horizontal ? QRectF(start, 0, D, D) : QRectF(0, start, D, D);
+    if (m_horizontal) {
+        const long start = std::lround(std::nearbyint(c - D / 2)) / std::max(1L, std::lround(tx));
+        return QRectF(double(start), 0, D / tx, D / ty);
+    }
+    const long start = std::lround(std::nearbyint(c - std::floor(D / 2))) / std::max(1L, std::lround(ty));
+    return QRectF(0, double(start), D / tx, D / ty);
 }
 
 float SliderControl1::PositionFromPointer(double p) const
@@ -151,9 +160,10 @@ void SliderControl1::paintEvent(QPaintEvent *)
         UpdateGeometry();
     QPainter p(this);
     const double W = width(), H = height();
+    const double cx = m_centreX / Platform::TwipsPerPixelX(), cy = m_centreY / Platform::TwipsPerPixelY();
 
     // The groove with its sunken edge.
-    QRectF groove = m_horizontal ? QRectF(0, m_centreY - H / 8, W, H / 4) : QRectF(m_centreX - W / 8, 0, W / 4, H);
+    QRectF groove = m_horizontal ? QRectF(0, cy - H / 8, W, H / 4) : QRectF(cx - W / 8, 0, W / 4, H);
     groove = QRectF(std::round(groove.x()), std::round(groove.y()), std::round(groove.width()), std::round(groove.height()));
     p.fillRect(groove, Qt::black);
     const QRectF e = groove.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -172,11 +182,11 @@ void SliderControl1::paintEvent(QPaintEvent *)
     p.drawEllipse(t);
 
     if (m_depth > 0) {
-        const double D = m_thumbDiameter;
+        const double D = m_horizontal ? t.height() : t.width();
         const double r = D / 2 - 2;
         if (r > 0) {
-            const QPointF c = m_horizontal ? QPointF(std::round(t.left() + D / 2 - 1), m_centreY)
-                                           : QPointF(m_centreX, std::round(t.top() + D / 2 - 1));
+            const QPointF c = m_horizontal ? QPointF(std::round(t.left() + D / 2 - 1), std::round(cy))
+                                           : QPointF(std::round(cx), std::round(t.top() + D / 2 - 1));
             struct Piece { int from, to; uint32_t colour; };
             static const Piece ring[6] = {{35, 245, 0xF0F0F0}, {245, 255, 0xC0C0C0}, {255, 265, 0x909090},
                                           {265, 15, 0x000000}, {15, 25, 0x909090},   {25, 35, 0xC0C0C0}};
@@ -212,7 +222,7 @@ void SliderControl1::MouseMove(Qt::MouseButtons buttons, double x, double y)
         return;
     if (m_haveLastMouse && x == m_lastMouseX && y == m_lastMouseY)
         return;
-    const float pos = PositionFromPointer(m_horizontal ? x : y);
+    const float pos = PositionFromPointer(m_horizontal ? x * Platform::TwipsPerPixelX() : y * Platform::TwipsPerPixelY());
     if (pos != m_lastPosition) {
         // Change follows 10 ms after the thumb last moved.
         m_timeout.stop();

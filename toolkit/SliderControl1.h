@@ -38,11 +38,11 @@ public:
     void ReadProperties(const PropertyBag &bag);
     void WriteProperties(PropertyBag &bag) const;
 
-    // Geometry in pixels along the moving axis (for tests and drawing).
+    // The track along the moving axis, in twips (for tests and drawing).
     double TrackStart() const { return m_trackStart; }
     double TrackEnd() const { return m_trackEnd; }
-    QRectF ThumbRect() const;
-    // Position for a pointer coordinate along the moving axis, quantised.
+    QRectF ThumbRect() const;   // pixels
+    // Position for a pointer coordinate along the moving axis in twips, quantised.
     float PositionFromPointer(double p) const;
 
 signals:

@@ -284,6 +284,10 @@ private slots:
         QTest::newRow("volts/div top") << 2 << 0 << 180 << false << 0 << 90.0 << 1 << "X1 C D D";
         QTest::newRow("anticlockwise at the start is the maximum") << 2 << 0 << 180 << true << 1 << 0.0 << 2 << "X2 C D D";
         QTest::newRow("anticlockwise at the stop is the minimum") << 2 << 0 << 180 << true << 1 << 180.0 << 0 << "X0 C D D";
+        // Straight below the centre is the start angle -90 turned once: beyond the sweep.
+        QTest::newRow("offset knob, straight below: ignored") << 100 << -90 << 90 << false << 5 << 270.0 << 5 << "D";
+        QTest::newRow("delay knob, straight below: ignored") << 100 << -90 << 180 << false << 5 << 270.0 << 5 << "D";
+        QTest::newRow("offset knob, just past straight below") << 100 << -90 << 90 << false << 5 << 271.0 << 1 << "X1 C D D";
     }
 
     void pressToValue()

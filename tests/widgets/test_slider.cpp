@@ -76,22 +76,25 @@ private slots:
         QVERIFY(s.SliderValueQuantized() != 0);
     }
 
-    // Positions along a 200 x 20 track: start 10, end 190, p = 10 + f x 181.
+    // Positions along a 200 x 20 pixel (3000 x 300 twip) track: start 150, end 2850,
+    // p = 150 + f x 2701 twips.
     void quantisation_data()
     {
         QTest::addColumn<float>("quantum");
         QTest::addColumn<double>("pointer");
         QTest::addColumn<float>("position");
-        QTest::newRow("no quantum") << 1.0f << 10 + 0.25 * 181 << 0.25f;
-        QTest::newRow("9.498 steps round to 9") << 0.05f << 10 + 0.4749 * 181 << 0.45f;
-        QTest::newRow("9.502 steps round to 10") << 0.05f << 10 + 0.4751 * 181 << 0.5f;
-        QTest::newRow("half a quantum rounds to even 0") << 0.5f << 10 + 0.25 * 181 << 0.0f;
-        QTest::newRow("one and a half round to even 2") << 0.5f << 10 + 0.75 * 181 << 1.0f;
-        QTest::newRow("negative quantum acts as its size") << -0.05f << 10 + 0.4751 * 181 << 0.5f;
-        QTest::newRow("before the track start") << 0.05f << 3.0 << 0.0f;
-        QTest::newRow("past the track end") << 1.0f << 195.0 << 1.0f;
-        QTest::newRow("quantum past the end stays inside") << 0.6f << 195.0 << 0.6f;
-        QTest::newRow("quantum rounding up past 1") << 0.6f << 10 + 0.95 * 181 << 0.6f;
+        QTest::newRow("no quantum") << 1.0f << 150 + 0.25 * 2701 << 0.25f;
+        QTest::newRow("9.498 steps round to 9") << 0.05f << 150 + 0.4749 * 2701 << 0.45f;
+        QTest::newRow("9.502 steps round to 10") << 0.05f << 150 + 0.4751 * 2701 << 0.5f;
+        QTest::newRow("half a quantum rounds to even 0") << 0.5f << 150 + 0.25 * 2701 << 0.0f;
+        QTest::newRow("one and a half round to even 2") << 0.5f << 150 + 0.75 * 2701 << 1.0f;
+        QTest::newRow("negative quantum acts as its size") << -0.05f << 150 + 0.4751 * 2701 << 0.5f;
+        QTest::newRow("before the track start") << 0.05f << 45.0 << 0.0f;
+        QTest::newRow("at the track start") << 1.0f << 150.0 << 0.0f;
+        QTest::newRow("at the track end, one twip short of 1") << 1.0f << 2850.0 << float(2700.0 / 2701.0);
+        QTest::newRow("past the track end") << 1.0f << 2925.0 << 1.0f;
+        QTest::newRow("quantum past the end stays inside") << 0.6f << 2925.0 << 0.6f;
+        QTest::newRow("quantum rounding up past 1") << 0.6f << 150 + 0.95 * 2701 << 0.6f;
     }
 
     void quantisation()
@@ -99,12 +102,50 @@ private slots:
         QFETCH(float, quantum);
         QFETCH(double, pointer);
         QFETCH(float, position);
+        QCOMPARE(Platform::TwipsPerPixelX(), 15.0);
         SliderControl1 s;
         s.resize(200, 20);
         s.setSliderValueQuantized(quantum);
-        QCOMPARE(s.TrackStart(), 10.0);
-        QCOMPARE(s.TrackEnd(), 190.0);
+        QCOMPARE(s.TrackStart(), 150.0);
+        QCOMPARE(s.TrackEnd(), 2850.0);
         QCOMPARE(s.PositionFromPointer(pointer), position);
+    }
+
+    // A click at a pixel takes the position from the twips under it: the track
+    // start is half the thumb rounded to even twips, the "+ 1" is one twip.
+    void clickPositionInTwips_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<float>("quantum");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<float>("position");
+        // 13 x 85 pixels = 195 x 1275 twips: start 98, end 1177.
+        QTest::newRow("update rate, row 41") << QSize(13, 85) << 0.05f << QPoint(6, 41) << 0.5f;
+        QTest::newRow("update rate, row 40") << QSize(13, 85) << 0.05f << QPoint(6, 40) << 0.45f;
+        QTest::newRow("update rate, row 7") << QSize(13, 85) << 0.05f << QPoint(6, 7) << 0.0f;
+        QTest::newRow("update rate, last row") << QSize(13, 85) << 0.05f << QPoint(6, 84) << 1.0f;
+        // 300 x 13 pixels = 4500 x 195 twips: start 98, end 4402.
+        QTest::newRow("pan, column 7") << QSize(300, 13) << 0.0001f << QPoint(7, 6) << 0.0016f;
+        QTest::newRow("pan, column 150") << QSize(300, 13) << 0.0001f << QPoint(150, 6) << 0.4999f;
+        QTest::newRow("pan, column 293") << QSize(300, 13) << 0.0001f << QPoint(293, 6) << 0.9981f;
+        // 200 x 20 pixels: start 150, end 2850.
+        QTest::newRow("unquantised, column 100") << QSize(200, 20) << 1.0f << QPoint(100, 10) << float(1350.0 / 2701.0);
+        QTest::newRow("unquantised, track end") << QSize(200, 20) << 1.0f << QPoint(190, 10) << float(2700.0 / 2701.0);
+    }
+
+    void clickPositionInTwips()
+    {
+        QFETCH(QSize, size);
+        QFETCH(float, quantum);
+        QFETCH(QPoint, point);
+        QFETCH(float, position);
+        QCOMPARE(Platform::TwipsPerPixelX(), 15.0);
+        SliderControl1 s;
+        s.resize(size);
+        s.setSliderValueQuantized(quantum);
+        QTest::mousePress(&s, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(&s, Qt::LeftButton, {}, point);
+        QCOMPARE(s.SliderValue(), position);
     }
 
     void dragEvents()
@@ -116,7 +157,7 @@ private slots:
         Move(s, QPoint(80, 10), Qt::LeftButton);
         Move(s, QPoint(100, 12), Qt::LeftButton);
         QCOMPARE(spy.count(), 0);            // nothing while the thumb moves
-        QCOMPARE(s.SliderValue(), float((100 - 10) / 181.0));
+        QCOMPARE(s.SliderValue(), float(1350.0 / 2701.0));   // 1500 twips along 150..2850
         QVERIFY(spy.wait(5000));             // 10 ms after the thumb last moved
         QCOMPARE(spy.count(), 1);
         QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(100, 12));
@@ -127,7 +168,7 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<float>("position");
-        QTest::newRow("left click moves the thumb") << int(Qt::LeftButton) << float((100 - 10) / 181.0);
+        QTest::newRow("left click moves the thumb") << int(Qt::LeftButton) << float(1350.0 / 2701.0);
         QTest::newRow("right click moves nothing") << int(Qt::RightButton) << 0.0f;
     }
 
