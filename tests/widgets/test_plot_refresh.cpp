@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 #include <cmath>
@@ -274,6 +275,49 @@ private slots:
         QCOMPARE(ViewYMax, 30.0);
         QCOMPARE(ViewYMin, -30.0);
         ChannelFFT[2] = false;
+    }
+
+    void groundMarkers_data()
+    {
+        QTest::addColumn<int>("trace");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("channel 1") << 1 << "A";
+        QTest::newRow("channel 4") << 4 << "D";
+        QTest::newRow("math 1") << 5 << "R";
+        QTest::newRow("math 2") << 6 << "S";
+    }
+    // The markers are icon-font glyphs at 18 pt, and a press on one stays with it:
+    // neither the trigger level nor the driver hears of it.
+    void groundMarkers()
+    {
+        QFETCH(int, trace);
+        QFETCH(QString, caption);
+        PlotRig rig;
+        QLabel *label = rig.main->ChGroundLabel[size_t(trace)];
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->font().family(), QStringLiteral("KorvaneX7"));
+        QCOMPARE(label->font().pointSizeF(), 18.0);
+
+        ChannelOn[size_t(trace)] = true;
+        rig.main->show();
+        StopRescale = 1;            // the record on show is at the current timebase
+        HorizStretch = 1;
+        rig.main->PlotNow();
+        QVERIFY(label->isVisible());
+        rig.main->TriggerKnob->setKnobValue(0);
+        rig.main->TriggerLineTimer->stop();   // the write's own done event started it
+        rig.spectrum.calls.clear();
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+            QTest::mouseClick(label, button, Qt::NoModifier, QPoint(1, 1));
+        QCOMPARE(rig.main->TriggerKnob->KnobValue(), 0);
+        QVERIFY(rig.spectrum.named("SetTrigThresh").isEmpty());
+        QVERIFY(!rig.main->TriggerLineTimer->isActive());
+
+        // the same press on the plot itself does set the level
+        QTest::mouseClick(rig.main->MainPlotCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(rig.main->TriggerKnob->KnobValue() > 50);
+        ChannelOn[size_t(trace)] = false;
     }
 
     // A full redraw of a busy record on the real canvases; with KORVANE_SHOTS_DIR set the
