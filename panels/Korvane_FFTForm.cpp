@@ -58,6 +58,8 @@ Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Q
 void Korvane_FFTForm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    if (!Canvas || !OtherInfoLabel)   // a resize while the constructor is still building the window
+        return;
     const int th = QFontMetrics(font()).height();   // one line of text: a blank in the window's font
     const int sw = width(), sh = height();
     const int canvasHeight = 3 * th < sh ? sh - 3 * th : Canvas->height();
