@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <cmath>
 
 using namespace Korvane_Global;
@@ -66,6 +67,18 @@ int PixelPos(double twips, double twipsPerPixel)
     return int(std::lround(std::clamp(p, -10000.0, 10000.0)));
 }
 
+// A ground marker keeps the mouse to itself: a press on it must not reach the
+// plot underneath, where a left press would set the trigger level.
+class GroundMarkerLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
+};
+
 // Controls of other tabs that the redraw reads, found by name; a tab that is not
 // there reads as its default.
 bool TabCheck(int slot, const QString &name)
@@ -90,10 +103,9 @@ void Korvane_Main::CreatePlotControls()
     MainPlotCanvas->SetCanvasFont(Platform::MakeFont(QStringLiteral("Arial"), 8.25));
     MainPlotCanvas->setGeometry(ToPixels(MainPlotCanvasRect));
     for (int t = 1; t <= 6; ++t) {
-        auto *label = new QLabel(MainPlotCanvas);
+        auto *label = new GroundMarkerLabel(MainPlotCanvas);
         label->setObjectName(QStringLiteral("ChGroundLabel%1").arg(t));
-        label->setFont(Platform::MakeFont(QStringLiteral("KorvaneX7"), 8.25));
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setFont(Platform::MakeFont(QStringLiteral("KorvaneX7"), 18));
         label->setText(t < 5 ? QString(QChar('A' + t - 1)) : (t == 5 ? QStringLiteral("R") : QStringLiteral("S")));
         label->adjustSize();
         label->hide();

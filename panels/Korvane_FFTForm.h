@@ -23,6 +23,9 @@ public:
     // The cursor read-out; rewritten after every spectrum plot.
     void Canvas_UpdateStats();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     explicit Korvane_FFTForm(QWidget *parent = nullptr);
 };

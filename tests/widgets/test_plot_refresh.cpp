@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 #include <cmath>
@@ -96,9 +98,10 @@ private slots:
         QVERIFY(!Korvane_FFTForm::Existing() || !Korvane_FFTForm::Existing()->isVisible());
         SuppressUpdates = false;
         rig.main->PlotNow();
-        QCOMPARE(rig.main->PlotCount, before + 1);
+        // showing the spectrum window for the first time lays it out, which redraws once more
+        QVERIFY(rig.main->PlotCount >= before + 1);
         QCOMPARE(ViewXMin, 1.0);                     // the spectrum call's view is the last one
-        QCOMPARE(rig.spectrum.named("FFT").size(), 1);
+        QCOMPARE(int64_t(rig.spectrum.named("FFT").size()), rig.main->PlotCount - before);
     }
 
     void redrawReadsTheWindowState()
@@ -274,6 +277,89 @@ private slots:
         QCOMPARE(ViewYMax, 30.0);
         QCOMPARE(ViewYMin, -30.0);
         ChannelFFT[2] = false;
+    }
+
+    void spectrumCanvasLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("heightFollows");
+        QTest::newRow("larger") << QSize(600, 400) << true;
+        QTest::newRow("narrow and tall") << QSize(150, 500) << true;
+        QTest::newRow("under three text lines") << QSize(420, 30) << false;
+    }
+    // The spectrum canvas takes the window's width and all of its height but one
+    // text line above and two below; every resize redraws.
+    void spectrumCanvasLayout()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, heightFollows);
+        PlotRig rig;
+        ChannelFFT[1] = true;
+        rig.main->PlotNow();
+        Korvane_FFTForm *form = Korvane_FFTForm::Existing();
+        QVERIFY(form && form->isVisible());
+        const int th = QFontMetrics(form->font()).height();
+        QCOMPARE(form->Canvas->geometry(), QRect(0, th, form->width(), form->height() - 3 * th));
+        QCOMPARE(form->OtherInfoLabel->y(), form->height() - th);
+
+        const int heightBefore = form->Canvas->height();
+        const int64_t plotsBefore = rig.main->PlotCount;
+        form->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, 2000);
+        const int expectedHeight = heightFollows ? size.height() - 3 * th : heightBefore;
+        QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, size.width(), expectedHeight), 2000);
+        QCOMPARE(form->OtherInfoLabel->y(), th + expectedHeight + th);
+        QVERIFY(rig.main->PlotCount > plotsBefore);
+        // the redraw drew the spectrum on the canvas at its new size
+        QCOMPARE(ViewXMin, 1.0);
+        QVERIFY(std::fabs(ViewXMax - 1024.0) < 1e-9);
+        form->resize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135));
+        QTRY_COMPARE_WITH_TIMEOUT(form->size(), QSize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135)),
+                                  2000);
+        ChannelFFT[1] = false;
+    }
+
+    void groundMarkers_data()
+    {
+        QTest::addColumn<int>("trace");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("channel 1") << 1 << "A";
+        QTest::newRow("channel 4") << 4 << "D";
+        QTest::newRow("math 1") << 5 << "R";
+        QTest::newRow("math 2") << 6 << "S";
+    }
+    // The markers are icon-font glyphs at 18 pt, and a press on one stays with it:
+    // neither the trigger level nor the driver hears of it.
+    void groundMarkers()
+    {
+        QFETCH(int, trace);
+        QFETCH(QString, caption);
+        PlotRig rig;
+        QLabel *label = rig.main->ChGroundLabel[size_t(trace)];
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->font().family(), QStringLiteral("KorvaneX7"));
+        QCOMPARE(label->font().pointSizeF(), 18.0);
+
+        ChannelOn[size_t(trace)] = true;
+        rig.main->show();
+        StopRescale = 1;            // the record on show is at the current timebase
+        HorizStretch = 1;
+        rig.main->PlotNow();
+        QVERIFY(label->isVisible());
+        rig.main->TriggerKnob->setKnobValue(0);
+        rig.main->TriggerLineTimer->stop();   // the write's own done event started it
+        rig.spectrum.calls.clear();
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+            QTest::mouseClick(label, button, Qt::NoModifier, QPoint(1, 1));
+        QCOMPARE(rig.main->TriggerKnob->KnobValue(), 0);
+        QVERIFY(rig.spectrum.named("SetTrigThresh").isEmpty());
+        QVERIFY(!rig.main->TriggerLineTimer->isActive());
+
+        // the same press on the plot itself does set the level
+        QTest::mouseClick(rig.main->MainPlotCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(rig.main->TriggerKnob->KnobValue() > 50);
+        ChannelOn[size_t(trace)] = false;
     }
 
     // A full redraw of a busy record on the real canvases; with KORVANE_SHOTS_DIR set the
