@@ -182,6 +182,14 @@ void TestStartupE2E::debugLine()
     for (const char *line : {"Starting KorvaneX7 application Ver2.0.6", "Opening driver", "Command line checking",
                              "NumIntsFound is 2", "NumScopesFound is 2", "Running scope timer"})
         QVERIFY2(text.contains(QLatin1String(line)), line);
+    // The windows shaped at start-up, each by its class name: the four channel tabs, the
+    // horizontal tab, then the main window; the placeholder slots are passed over.
+    static const QRegularExpression skinned(QStringLiteral("About to skin (.*)   \\(@ "));
+    QStringList names;
+    for (auto it = skinned.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    QCOMPARE(names, (QStringList{"Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_TabHorz",
+                                 "Korvane_Main"}));
 }
 
 void TestStartupE2E::modules_data()
