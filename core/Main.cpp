@@ -30,6 +30,11 @@ namespace Korvane_Global {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// A close asked for by a signal while start-up is still running waits for its end:
+// before that there may be no main window to close, and the tabs that have not restored
+// their settings yet would save their defaults over the stored ones.
+bool g_startupDone = false;
+bool g_closePending = false;
 
 void OnTerminationSignal(int)
 {
@@ -48,10 +53,10 @@ void InstallTerminationHandlers(QObject *owner)
         char c;
         [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
         notifier->setEnabled(false);
-        if (MainForm)
+        if (g_startupDone && MainForm)
             MainForm->CloseButton_Click();
         else
-            QCoreApplication::exit(0);
+            g_closePending = true;
     });
     struct sigaction sa = {};
     sa.sa_handler = OnTerminationSignal;
@@ -335,6 +340,9 @@ int Main(int argc, char **argv)
     MainForm->TriggerKnob_Done();
     Log.PrintLog(QStringLiteral("Running scope timer"));
     delete splash;
+    g_startupDone = true;
+    if (g_closePending)
+        MainForm->CloseButton_Click();
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left
