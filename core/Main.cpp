@@ -223,11 +223,10 @@ int Main(int argc, char **argv)
         ScopeSerial[n] = DriverNameText(idBuffer, length);
         Driver->GetHWRev(n, &ScopeHWRev[n]);
         Driver->GetPortNumber(n, &ScopePort[n]);
-        Log.PrintLog(QStringLiteral("%1: Scope data NAME:%2 S/N:%3 REV:%4 COM%5")
-                         .arg(n)
-                         .arg(ScopeName[n], ScopeSerial[n])
-                         .arg(ScopeHWRev[n])
-                         .arg(ScopePort[n]));
+        // Joined, not substituted: a name or serial holding "%4" must stay as it is.
+        Log.PrintLog(QString::number(n) + QStringLiteral(": Scope data NAME:") + ScopeName[n] +
+                     QStringLiteral(" S/N:") + ScopeSerial[n] + QStringLiteral(" REV:") +
+                     QString::number(ScopeHWRev[n]) + QStringLiteral(" COM") + QString::number(ScopePort[n]));
         const bool isProduct = ScopeName[n] == QLatin1String("KorvaneX7");
         if (ForcedChannel >= 0 && !DemoMode)
             ChannelInUse[n] = isProduct && n == ForcedChannel && NumScopes > 0;

@@ -176,7 +176,7 @@ void TestStartupE2E::commandLine()
 void TestStartupE2E::debugLine()
 {
     QFile::remove(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
-    const Run r = Start(QStringLiteral("modules=2"), {QStringLiteral("DEBUG")});
+    const Run r = Start(QStringLiteral("modules=2;serials=KX%4A,KX%1B"), {QStringLiteral("DEBUG")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.boxes.isEmpty());
     CheckEnumerate(r, -1, -1);
@@ -187,6 +187,13 @@ void TestStartupE2E::debugLine()
     for (const char *line : {"Starting KorvaneX7 application Ver2.0.6", "Opening driver", "Command line checking",
                              "NumIntsFound is 2", "NumScopesFound is 2", "Running scope timer"})
         QVERIFY2(text.contains(QLatin1String(line)), line);
+    // The identity lines keep the driver's texts as they are, percent signs included.
+    static const QRegularExpression identity(QStringLiteral("(\\d: Scope data NAME:.*)   \\(@ "));
+    QStringList ids;
+    for (auto it = identity.globalMatch(text); it.hasNext();)
+        ids << it.next().captured(1).section(QStringLiteral(" REV:"), 0, 0);
+    QCOMPARE(ids, (QStringList{"1: Scope data NAME:KorvaneX7 S/N:KX%4A", "2: Scope data NAME:KorvaneX7 S/N:KX%1B",
+                               "3: Scope data NAME: S/N:", "4: Scope data NAME: S/N:"}));
     // The windows shaped at start-up, each by its class name: the four channel tabs, the
     // horizontal tab, then the main window; the placeholder slots are passed over.
     static const QRegularExpression skinned(QStringLiteral("About to skin (.*)   \\(@ "));
