@@ -9,7 +9,9 @@
 #include <QScreen>
 
 Korvane_SplashForm::Korvane_SplashForm(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Not kept on top: the start-up's message boxes appear while it is shown, centred
+    // like it, and must not end up behind it.
+    : QWidget(parent, Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Korvane_SplashForm"));
     setWindowTitle(Platform::ProgramName());

@@ -30,6 +30,11 @@ namespace Korvane_Global {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// A close asked for by a signal while start-up is still running waits for its end:
+// before that there may be no main window to close, and the tabs that have not restored
+// their settings yet would save their defaults over the stored ones.
+bool g_startupDone = false;
+bool g_closePending = false;
 
 void OnTerminationSignal(int)
 {
@@ -48,10 +53,10 @@ void InstallTerminationHandlers(QObject *owner)
         char c;
         [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
         notifier->setEnabled(false);
-        if (MainForm)
+        if (g_startupDone && MainForm)
             MainForm->CloseButton_Click();
         else
-            QCoreApplication::exit(0);
+            g_closePending = true;
     });
     struct sigaction sa = {};
     sa.sa_handler = OnTerminationSignal;
@@ -218,11 +223,10 @@ int Main(int argc, char **argv)
         ScopeSerial[n] = DriverNameText(idBuffer, length);
         Driver->GetHWRev(n, &ScopeHWRev[n]);
         Driver->GetPortNumber(n, &ScopePort[n]);
-        Log.PrintLog(QStringLiteral("%1: Scope data NAME:%2 S/N:%3 REV:%4 COM%5")
-                         .arg(n)
-                         .arg(ScopeName[n], ScopeSerial[n])
-                         .arg(ScopeHWRev[n])
-                         .arg(ScopePort[n]));
+        // Joined, not substituted: a name or serial holding "%4" must stay as it is.
+        Log.PrintLog(QString::number(n) + QStringLiteral(": Scope data NAME:") + ScopeName[n] +
+                     QStringLiteral(" S/N:") + ScopeSerial[n] + QStringLiteral(" REV:") +
+                     QString::number(ScopeHWRev[n]) + QStringLiteral(" COM") + QString::number(ScopePort[n]));
         const bool isProduct = ScopeName[n] == QLatin1String("KorvaneX7");
         if (ForcedChannel >= 0 && !DemoMode)
             ChannelInUse[n] = isProduct && n == ForcedChannel && NumScopes > 0;
@@ -335,6 +339,9 @@ int Main(int argc, char **argv)
     MainForm->TriggerKnob_Done();
     Log.PrintLog(QStringLiteral("Running scope timer"));
     delete splash;
+    g_startupDone = true;
+    if (g_closePending)
+        MainForm->CloseButton_Click();
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left

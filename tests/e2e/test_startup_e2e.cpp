@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,8 @@ private slots:
     void modules();
     void closeSignal_data();
     void closeSignal();
+    void signalDuringStartup_data();
+    void signalDuringStartup();
     void storedDelayAtRunStart();
     void timebaseModes_data();
     void timebaseModes();
@@ -171,7 +176,7 @@ void TestStartupE2E::commandLine()
 void TestStartupE2E::debugLine()
 {
     QFile::remove(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
-    const Run r = Start(QStringLiteral("modules=2"), {QStringLiteral("DEBUG")});
+    const Run r = Start(QStringLiteral("modules=2;serials=KX%4A,KX%1B"), {QStringLiteral("DEBUG")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.boxes.isEmpty());
     CheckEnumerate(r, -1, -1);
@@ -182,6 +187,21 @@ void TestStartupE2E::debugLine()
     for (const char *line : {"Starting KorvaneX7 application Ver2.0.6", "Opening driver", "Command line checking",
                              "NumIntsFound is 2", "NumScopesFound is 2", "Running scope timer"})
         QVERIFY2(text.contains(QLatin1String(line)), line);
+    // The identity lines keep the driver's texts as they are, percent signs included.
+    static const QRegularExpression identity(QStringLiteral("(\\d: Scope data NAME:.*)   \\(@ "));
+    QStringList ids;
+    for (auto it = identity.globalMatch(text); it.hasNext();)
+        ids << it.next().captured(1).section(QStringLiteral(" REV:"), 0, 0);
+    QCOMPARE(ids, (QStringList{"1: Scope data NAME:KorvaneX7 S/N:KX%4A", "2: Scope data NAME:KorvaneX7 S/N:KX%1B",
+                               "3: Scope data NAME: S/N:", "4: Scope data NAME: S/N:"}));
+    // The windows shaped at start-up, each by its class name: the four channel tabs, the
+    // horizontal tab, then the main window; the placeholder slots are passed over.
+    static const QRegularExpression skinned(QStringLiteral("About to skin (.*)   \\(@ "));
+    QStringList names;
+    for (auto it = skinned.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    QCOMPARE(names, (QStringList{"Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_TabHorz",
+                                 "Korvane_Main"}));
 }
 
 void TestStartupE2E::modules_data()
@@ -267,6 +287,94 @@ void TestStartupE2E::closeSignal()
     const int closeAt = int(r.trace.indexOf(QStringLiteral("Close(1)")));
     QVERIFY(closeAt > 0);
     QCOMPARE(r.trace.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "Close(3)", "CloseDrvr(1)"}));
+}
+
+// Whether the process has a handler of its own for the signal.
+static bool SignalCaught(const QString &statusPath, int signal)
+{
+    QFile f(statusPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+void TestStartupE2E::signalDuringStartup_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestStartupE2E::signalDuringStartup()
+{
+    // The trace is a named pipe that nobody reads yet: the program's first driver call
+    // waits there, early in start-up and after its signal handlers are in place. The
+    // signal comes then; start-up must still run to its end and the close follow.
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
+    const QString iniPath = dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini"));
+    {
+        QFile ini(iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Channel2Settings]\nVoltsKnob=2\n\n[HorzTabSettings]\nDelayKnob=-30000\nTriggerChannel=2\n");
+    }
+    const QString fifo = dir.filePath(QStringLiteral("trace.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=2"));
+    env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), fifo);
+    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
+    p.start();
+    QVERIFY(p.waitForStarted(10000));
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(SignalCaught(status, signal), 10000);
+    ::kill(pid_t(p.processId()), signal);
+
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QByteArray trace;
+    const auto drain = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            trace.append(buf, qsizetype(n));
+    };
+    QElapsedTimer t;
+    t.start();
+    while (p.state() == QProcess::Running && t.elapsed() < 30000) {
+        drain();
+        p.waitForFinished(20);
+    }
+    drain();
+    ::close(fd);
+    const bool ended = p.state() == QProcess::NotRunning;
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "the program did not close");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(trace).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.contains(QStringLiteral("InitScope(2,0)")));
+    const int closeAt = int(lines.indexOf(QStringLiteral("Close(1)")));
+    QVERIFY(closeAt > 0);
+    QCOMPARE(lines.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "CloseDrvr(1)"}));
+    // The stored settings were restored before the close saved the tabs.
+    QFile ini(iniPath);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    for (const char *kept : {"VoltsKnob=2", "DelayKnob=-30000", "TriggerChannel=2"})
+        QVERIFY2(text.contains(QLatin1String(kept)), kept);
 }
 
 void TestStartupE2E::storedDelayAtRunStart()

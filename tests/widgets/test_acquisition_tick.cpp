@@ -30,6 +30,8 @@ private slots:
     void risBlend();
     void rollRead_data();
     void rollRead();
+    void rollStartPoll_data();
+    void rollStartPoll();
 };
 
 // ---- start order
@@ -443,6 +445,41 @@ void TestAcquisitionTick::rollRead()
     }
     if (bw)
         QCOMPARE(WaveData[1][2998], 2998.5f);
+}
+
+void TestAcquisitionTick::rollStartPoll_data()
+{
+    QTest::addColumn<int>("idlePolls");   // polls after the start that still find the module idle
+    QTest::addColumn<int>("polls");       // polls made after the start
+    QTest::newRow("busy at once") << 0 << 1;
+    QTest::newRow("busy at the third poll") << 2 << 3;
+    QTest::newRow("never busy: at most 1001 polls") << 5000 << 1001;
+}
+
+void TestAcquisitionTick::rollStartPoll()
+{
+    // A roll capture is polled until it is under way, so that the state read after the
+    // shot's sleep does not take the new capture for a completed one.
+    QFETCH(int, idlePolls);
+    QFETCH(int, polls);
+    AcqRig rig(0x1, 0x1);
+    rig.running(2);
+    RollMode = true;
+    rig.drv.acqStates = {0};   // idle at the start of the tick
+    for (int i = 0; i < idlePolls; ++i)
+        rig.drv.acqStates.push_back(0);
+    rig.drv.acqStateDefault = 1;
+    rig.tick();
+    const QStringList states = rig.drv.named("GetAcquistionState");
+    QStringList expected{"GetAcquistionState(1) = 0"};
+    for (int i = 0; i < polls; ++i)
+        expected << (i < idlePolls ? "GetAcquistionState(1) = 0" : "GetAcquistionState(1) = 1");
+    // the shot's own read after its sleep
+    expected << (idlePolls > polls ? "GetAcquistionState(1) = 0" : "GetAcquistionState(1) = 1");
+    QCOMPARE(states, expected);
+    const int startAt = int(rig.drv.calls.indexOf("AcquisitionStart(1)"));
+    QVERIFY(startAt > 0);
+    QCOMPARE(rig.drv.calls[startAt + 1], expected[1]);
 }
 
 QTEST_MAIN(TestAcquisitionTick)
