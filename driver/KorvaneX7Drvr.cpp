@@ -374,8 +374,10 @@ int32_t KorvaneX7Drvr_SetTriggerDelay(int32_t ch, float seconds)
 int32_t KorvaneX7Drvr_SetBaseAdcClk(int32_t ch, int32_t clock)
 {
     Ready();
-    if (TimebaseTarget(ch) && clock > 0)
+    if (TimebaseTarget(ch) && clock > 0 && clock != g_stack.clock) {
+        g_stack.AbortCaptures();
         g_stack.clock = clock;
+    }
     Trace("SetBaseAdcClk(%d,%d)", ch, clock);
     return 0;
 }
@@ -383,8 +385,10 @@ int32_t KorvaneX7Drvr_SetBaseAdcClk(int32_t ch, int32_t clock)
 int32_t KorvaneX7Drvr_SetDecimationRatio(int32_t ch, int32_t ratio)
 {
     Ready();
-    if (TimebaseTarget(ch) && ratio > 0)
+    if (TimebaseTarget(ch) && ratio > 0 && ratio != g_stack.decimation) {
+        g_stack.AbortCaptures();
         g_stack.decimation = ratio;
+    }
     Trace("SetDecimationRatio(%d,%d)", ch, ratio);
     return 0;
 }
@@ -392,8 +396,10 @@ int32_t KorvaneX7Drvr_SetDecimationRatio(int32_t ch, int32_t ratio)
 int32_t KorvaneX7Drvr_SetRISMode(int32_t ch, int32_t ris)
 {
     Ready();
-    if (TimebaseTarget(ch))
+    if (TimebaseTarget(ch) && (ris != 0) != g_stack.ris) {
+        g_stack.AbortCaptures();
         g_stack.ris = ris != 0;
+    }
     Trace("SetRISMode(%d,%d)", ch, ris);
     return 0;
 }

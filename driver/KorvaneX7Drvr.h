@@ -133,9 +133,10 @@ KX7_API float KorvaneX7Drvr_GetSamplePeriod(int32_t current, float periodAtStop)
 /* Acquisition, in real time on a monotonic clock. AcquisitionStart begins a capture
  * (state non-zero at once); it completes once the pretrigger part and the rest of
  * the record have been taken at the current period; waiting for a trigger it may
- * never complete. AcquisitionEnd on a capture still waiting for its trigger lets it
- * complete as a free run (the newest record, or when a whole record has been taken);
- * on any other capture it does nothing.
+ * never complete. AcquisitionEnd on a capture still waiting for its trigger completes
+ * it at once as a free run holding the newest record; on any other capture it does
+ * nothing. A change of the clock, the decimation or the RIS mode completes every
+ * capture in progress at once, its record as it stood.
  * GetAcquistionState: 0 idle or complete, 1 waiting (pretrigger part or trigger),
  * 2 taking the rest of the record. GetTriggeredStatus: -1 once the trigger (or, in a
  * free run, the trigger position) has passed. GetSamplesSinceTrigger: samples of the

@@ -284,13 +284,37 @@ void Stack::Force(Run &run, double now)
     Advance(run, now);
     if (run.resolved)
         return;
-    // The module has been sampling since the start: a forced end gives the newest
-    // record, or waits until a whole record has been taken.
+    // The capture ends at once with the newest record the converter holds, so the
+    // caller can start the next capture at its next look instead of waiting a whole
+    // record's time (40 s on the slowest rows) for a record it is not going to read.
     const int64_t kNow = NowTick(run, now);
     run.resolved = true;
     run.triggered = false;
-    run.rs = kNow - run.k0 >= run.depth ? kNow - run.depth : run.k0;
+    run.rs = kNow - run.depth;
     run.shot = ++shotCounter;
+}
+
+void Stack::AbortCaptures()
+{
+    // A capture cannot go on at a sample clock other than the one it began with.
+    const double now = Now();
+    auto abort = [&](Run &r) {
+        if (r.aborted)
+            return;
+        if (r.started && !r.resolved) {
+            r.resolved = true;
+            r.triggered = false;
+            r.rs = NowTick(r, now) - r.depth;
+            r.shot = ++shotCounter;
+        }
+        r.aborted = true;
+    };
+    if (m_current)
+        abort(*m_current);
+    for (int i = 1; i <= kMaxModules; ++i)
+        if (m_modules[i].run)
+            abort(*m_modules[i].run);
+    m_current.reset();
 }
 
 Run *Stack::ViewRun(int iface)
@@ -305,6 +329,8 @@ Run *Stack::ViewRun(int iface)
 
 bool Stack::RunBusy(Run &run, double now)
 {
+    if (run.aborted)
+        return false;
     if (!run.started)
         return true;
     Advance(run, now);

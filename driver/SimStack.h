@@ -72,6 +72,7 @@ struct Run {
     int64_t rs = 0;         // record start tick
     float risPos = 0;
     uint32_t shot = 0;
+    bool aborted = false; // the sample clock changed under it: complete, record as it stood
 };
 
 struct Module {
@@ -117,6 +118,8 @@ public:
     int decimation = 1;
     bool ris = false;
     double CurrentPeriod() const;
+    // Ends every capture in progress (a new clock or decimation or RIS setting).
+    void AbortCaptures();
 
     void Start(int iface);
     void End(int iface);

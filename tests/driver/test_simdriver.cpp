@@ -105,6 +105,10 @@ private slots:
     void stackMasterAnswersForTheStack();
     void freeRunWaitAndEnd();
     void rollProgress();
+    void endCompletesWaitingCaptureAtOnce_data();
+    void endCompletesWaitingCaptureAtOnce();
+    void timebaseChangeEndsCapture_data();
+    void timebaseChangeEndsCapture();
     void risShotsBuildTheSignal();
     void demoSignals();
     void spectrumPeak_data();
@@ -565,6 +569,102 @@ void TestSimDriver::rollProgress()
     const std::vector<float> rec = ReadBlock(1);
     for (int k = 0; k < pos; ++k)
         QCOMPARE(assembled[size_t(k)], rec[size_t(k)]);
+}
+
+void TestSimDriver::endCompletesWaitingCaptureAtOnce_data()
+{
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<int>("decimation");
+    QTest::newRow("0.1 ms record") << 10 << 1;
+    QTest::newRow("1 s record, roll") << 10 << 10000;
+    QTest::newRow("40 s record, roll") << 10 << 400000;
+}
+
+// An automatic trigger try that finds nothing ends its capture and starts the next one at
+// the following tick; the ended capture must not hold the stack busy for a record's time.
+void TestSimDriver::endCompletesWaitingCaptureAtOnce()
+{
+    QFETCH(int, clock);
+    QFETCH(int, decimation);
+    OpenStack("modules=2;signal1=sine,3,0.5,0;signal2=sine,3,0.5,0");
+    KorvaneX7Drvr_InitScope(1, -1);
+    KorvaneX7Drvr_InitScope(2, 0);
+    KorvaneX7Drvr_SetTrigMaster(2, -1);
+    for (int ch = 1; ch <= 2; ++ch) {
+        KorvaneX7Drvr_SetUpFrontEnd(ch, 1, -1, 0, 0);
+        SetTimebase(ch, clock, decimation, 0);
+        KorvaneX7Drvr_SetTrigType(ch, 3);
+        KorvaneX7Drvr_SetTrigThresh(ch, 90); // above the signal: never reached
+        KorvaneX7Drvr_SetNormTrig(ch, -1);
+    }
+    KorvaneX7Drvr_AcquisitionStart(1);
+    KorvaneX7Drvr_AcquisitionStart(2);
+    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+    QCOMPARE(KorvaneX7Drvr_GetTriggeredStatus(2), 0);
+
+    for (int ch = 1; ch <= 2; ++ch) {
+        KorvaneX7Drvr_SetNormTrig(ch, 0);
+        KorvaneX7Drvr_AcquisitionEnd(ch);
+    }
+    QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1), 0);
+    QCOMPARE(KorvaneX7Drvr_GetAcquistionState(2), 0);
+    const std::vector<float> rec = ReadBlock(1);
+    QCOMPARE(ReadBlock(1), rec); // the record is fixed
+
+    // The next capture begins at once, as a free run now.
+    KorvaneX7Drvr_AcquisitionStart(1);
+    KorvaneX7Drvr_AcquisitionStart(2);
+    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+}
+
+void TestSimDriver::timebaseChangeEndsCapture_data()
+{
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<int>("decimation");
+    QTest::addColumn<int>("ris");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("same setting") << 10 << 400000 << 0 << false;
+    QTest::newRow("other decimation") << 10 << 200000 << 0 << true;
+    QTest::newRow("other clock") << 50 << 400000 << 0 << true;
+    QTest::newRow("repetitive sampling") << 10 << 400000 << 1 << true;
+}
+
+// A free-running roll capture on the slowest row takes 40 s; choosing another timebase
+// must let the next capture start with the new setting instead of waiting for it.
+void TestSimDriver::timebaseChangeEndsCapture()
+{
+    QFETCH(int, clock);
+    QFETCH(int, decimation);
+    QFETCH(int, ris);
+    QFETCH(bool, ends);
+    OpenStack("modules=2");
+    KorvaneX7Drvr_InitScope(1, -1);
+    KorvaneX7Drvr_InitScope(2, 0);
+    KorvaneX7Drvr_SetTrigMaster(1, -1);
+    for (int ch = 1; ch <= 2; ++ch) {
+        SetTimebase(ch, 10, 400000, 0); // 13.3 ms a sample: 40 s a record
+        KorvaneX7Drvr_SetNormTrig(ch, 0);
+    }
+    KorvaneX7Drvr_AcquisitionStart(2);
+    KorvaneX7Drvr_AcquisitionStart(1);
+    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+
+    for (int ch = 1; ch <= 2; ++ch) {
+        KorvaneX7Drvr_AcquisitionEnd(ch); // a free run goes on through an end
+        SetTimebase(ch, clock, decimation, ris);
+    }
+    QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1) == 0, ends);
+    if (!ends)
+        return;
+    QCOMPARE(KorvaneX7Drvr_GetAcquistionState(2), 0);
+
+    // The stack's next capture runs at the new setting; a fast row completes quickly.
+    for (int ch = 1; ch <= 2; ++ch)
+        SetTimebase(ch, 50, 1, 0);
+    KorvaneX7Drvr_AcquisitionStart(2);
+    KorvaneX7Drvr_AcquisitionStart(1);
+    QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+    QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
 }
 
 void TestSimDriver::risShotsBuildTheSignal()
