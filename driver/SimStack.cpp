@@ -78,11 +78,11 @@ Module *Stack::OpenAt(int iface)
 int32_t Stack::OpenAndReset(int iface)
 {
     Module *m = At(iface);
-    // In demonstration mode the four channels are virtual and always open.
-    if (!m && demo && iface >= 1 && iface <= kMaxModules)
-        return -1;
+    // In demonstration mode the four channels are virtual and always open, whatever
+    // becomes of a module that happens to sit at the interface.
+    const int32_t virtualOpen = demo && iface >= 1 && iface <= kMaxModules ? -1 : 0;
     if (!m || m->cfg.openFail)
-        return 0;
+        return virtualOpen;
     const ModuleConfig cfg = m->cfg;
     const uint64_t key = m->noiseKey;
     *m = Module{};
@@ -204,7 +204,9 @@ void Stack::Scan(Run &run, int64_t upTo)
                            : nullptr;
     if (!sm)
         return;
-    const Channel ch = MakeChannel(sm->cfg.signal, sm->fe, sm->noiseKey);
+    // The record shows the front end as it was at the start; the trigger must see the same samples.
+    const bool member = sm->run.get() == &run;
+    const Channel ch = MakeChannel(sm->cfg.signal, member ? sm->captureFe : sm->fe, sm->noiseKey);
     const double level = double(run.threshPct) * 126.0 / 100.0;
     const bool up = run.trigType == 1 || run.trigType == 3;
     const bool edge = run.trigType >= 2;

@@ -111,6 +111,10 @@ private slots:
     void timebaseChangeEndsCapture();
     void risShotsBuildTheSignal();
     void demoSignals();
+    void demoOpensEveryChannel_data();
+    void demoOpensEveryChannel();
+    void triggerSeesTheRecordedFrontEnd_data();
+    void triggerSeesTheRecordedFrontEnd();
     void spectrumPeak_data();
     void spectrumPeak();
     void rescale_data();
@@ -759,6 +763,68 @@ void TestSimDriver::demoSignals()
     // Without modules the timebase still holds, so the periods read back match the rows.
     SetTimebase(2, 10, 40, 0);
     QVERIFY(std::fabs(KorvaneX7Drvr_GetSamplePeriod(-1, 0) / (40 / 30e6) - 1) < 1e-6);
+}
+
+void TestSimDriver::demoOpensEveryChannel_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QList<int>>("openedWithoutDemo");
+    QTest::newRow("no module") << QByteArray("") << QList<int>{0, 0, 0, 0};
+    QTest::newRow("other product") << QByteArray("names=Other") << QList<int>{-1, 0, 0, 0};
+    QTest::newRow("other product failing to open") << QByteArray("names=Other;open_fail=1") << QList<int>{0, 0, 0, 0};
+    QTest::newRow("two failing") << QByteArray("names=Other,Else;open_fail=1,2") << QList<int>{0, 0, 0, 0};
+}
+
+// Start-up counts a demonstration channel in use only when it opens; all four must.
+void TestSimDriver::demoOpensEveryChannel()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QList<int>, openedWithoutDemo);
+    OpenStack(config);
+    for (int ch = 1; ch <= 4; ++ch)
+        QCOMPARE(KorvaneX7Drvr_OpenAndReset(ch), openedWithoutDemo[ch - 1]);
+    KorvaneX7Drvr_SetDemoMode(1);
+    for (int ch = 1; ch <= 4; ++ch)
+        QVERIFY2(KorvaneX7Drvr_OpenAndReset(ch) != 0, qPrintable(QString::number(ch)));
+    QCOMPARE(KorvaneX7Drvr_OpenAndReset(0), 0);
+    QCOMPARE(KorvaneX7Drvr_OpenAndReset(5), 0);
+}
+
+void TestSimDriver::triggerSeesTheRecordedFrontEnd_data()
+{
+    QTest::addColumn<bool>("offsetBeforeStart");
+    QTest::newRow("offset raised before the start") << true;
+    QTest::newRow("offset raised while waiting") << false;
+}
+
+// Settings apply from the next start: a level the recorded signal never reaches must not
+// trigger because the front end was changed during the capture.
+void TestSimDriver::triggerSeesTheRecordedFrontEnd()
+{
+    QFETCH(bool, offsetBeforeStart);
+    OpenStack("modules=1;signal1=sine,100000,1,0"); // 42 counts at 0.3 V/div
+    KorvaneX7Drvr_InitScope(1, -1);
+    KorvaneX7Drvr_SetTrigMaster(1, -1);
+    KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
+    SetTimebase(1, 10, 1, 0); // 0.1 ms a record, ten cycles
+    KorvaneX7Drvr_SetTrigType(1, 3);
+    KorvaneX7Drvr_SetTrigThresh(1, 80); // 100.8 counts: reached only with the offset
+    KorvaneX7Drvr_SetPreTrigDepth(1, 0.5f);
+    KorvaneX7Drvr_SetNormTrig(1, -1);
+    if (offsetBeforeStart)
+        KorvaneX7Drvr_SetOffset(1, 50); // +63.5 counts
+    KorvaneX7Drvr_AcquisitionStart(1);
+    if (!offsetBeforeStart)
+        KorvaneX7Drvr_SetOffset(1, 50);
+    if (offsetBeforeStart) {
+        QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+        QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
+        const std::vector<float> rec = ReadBlock(1);
+        QVERIFY(rec[1500] > 100.8f && rec[1499] <= 100.8f);
+    } else {
+        QVERIFY(StaysBusy(1, 50));
+        QCOMPARE(KorvaneX7Drvr_GetTriggeredStatus(1), 0);
+    }
 }
 
 void TestSimDriver::spectrumPeak_data()
