@@ -80,7 +80,8 @@ KX7_API int32_t KorvaneX7Drvr_GetPortNumber(int32_t ch, int32_t *port);
 KX7_API int32_t KorvaneX7Drvr_GetControllerRev(int32_t ch, int32_t *rev);
 
 /* Module control. OpenAndReset returns -1 when the module opened (its settings back to
- * their defaults), 0 otherwise; PortOpen -1 while open. InitScope(ch, -1) makes the
+ * their defaults), 0 otherwise; in demonstration mode -1 for every channel 1..4, the
+ * channels being simulated. PortOpen -1 while open. InitScope(ch, -1) makes the
  * module the stack master, whose GetAcquistionState, GetTriggeredStatus and
  * GetSamplesSinceTrigger answer for the whole stack's capture. SetTrigMaster(ch, -1)
  * makes its signal the trigger source of the stack; the other modules' starts then
