@@ -151,6 +151,12 @@ bool cDIBSection::CreateDIB(Handle hdc, int32_t width, int32_t height, Handle &h
 
     Log.PrintLog(QStringLiteral(">>> cDIBSection.GDI.CreateDIBSection"));
     hDib = 0;
+    // The pixel pointer is whatever this attempt hands back: a failed one leaves none,
+    // so no reader walks the old pixels with the new header's row length.
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+    m_width = 0;
+    m_height = 0;
     // A size the header cannot describe is refused before anything is allocated.
     if (hdc != 0 && image > 0 && image <= MaxImageBytes) {
         try {
@@ -161,6 +167,8 @@ bool cDIBSection::CreateDIB(Handle hdc, int32_t width, int32_t height, Handle &h
         } catch (const std::bad_alloc &) {
             m_bits.clear();
             m_bits.shrink_to_fit();
+            m_width = 0;
+            m_height = 0;
         }
     }
     Log.PrintLog(QStringLiteral("<<< cDIBSection.GDI.CreateDIBSection returned hDib: ") + HexH(hDib));

@@ -47,6 +47,8 @@ private slots:
     void refusesBadSizes_data();
     void refusesBadSizes();
     void recreateFreesFirst();
+    void failedCreateDibLeavesNoPixels_data();
+    void failedCreateDibLeavesNoPixels();
     void stretchKeepsExactColours_data();
     void stretchKeepsExactColours();
     void negativeSourceSizeMeansOwnSize();
@@ -161,6 +163,38 @@ void TestDibSection::recreateFreesFirst()
     dib.ClearUp();
     QCOMPARE(dib.hdc(), 0u);
     QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+}
+
+void TestDibSection::failedCreateDibLeavesNoPixels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("wider, no rows") << 100 << 0;
+    QTest::newRow("no columns") << 0 << 4;
+    QTest::newRow("negative width") << -3 << 4;
+    QTest::newRow("too big") << 65536 << 65536;
+}
+
+void TestDibSection::failedCreateDibLeavesNoPixels()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    cDIBSection dib;
+    QVERIFY(dib.Create(4, 4));
+    cDIBSection::Handle h = 0x1234;
+    QVERIFY(!dib.CreateDIB(dib.hdc(), width, height, h));
+    QCOMPARE(h, 0u);
+    // nothing may read the old pixels through the new header's row length
+    QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+    QCOMPARE(dib.Width(), 0);
+    QCOMPARE(dib.Height(), 0);
+    QCOMPARE(dib.GetPixel(0, 0), 0xFFFFFFFFu);
+    QCOMPARE(dib.GetPixel(3, 3), 0xFFFFFFFFu);
+    QVERIFY(dib.ToImage().isNull());
+    QVERIFY(dib.Resample(2, 2) != nullptr);
+    cDIBSectionRegion region;
+    region.Create(dib);
+    QVERIFY(region.Rects().empty());
 }
 
 void TestDibSection::stretchKeepsExactColours_data()
