@@ -210,9 +210,8 @@ void cDIBSection::CreateFromPictureStretchBlt(const QImage &picture, int32_t wid
 
 void cDIBSection::CreateFromPicture(const QImage &picture)
 {
-    if (picture.isNull())
-        return;
-    // Quietly, like the copy it makes: only Create below traces itself.
+    // Quietly, like the copy it makes: only Create below traces itself. A picture
+    // without pixels still goes through Create, which empties the bitmap.
     if (Create(picture.width(), picture.height()))
         LoadPictureBlt(SourceDC{GdiHandles::Next(), picture}, 0, 0, -1, -1, SRCCOPY);
 }

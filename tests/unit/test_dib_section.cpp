@@ -49,6 +49,8 @@ private slots:
     void recreateFreesFirst();
     void failedCreateDibLeavesNoPixels_data();
     void failedCreateDibLeavesNoPixels();
+    void pictureWithoutPixelsEmptiesBitmap_data();
+    void pictureWithoutPixelsEmptiesBitmap();
     void stretchKeepsExactColours_data();
     void stretchKeepsExactColours();
     void negativeSourceSizeMeansOwnSize();
@@ -195,6 +197,76 @@ void TestDibSection::failedCreateDibLeavesNoPixels()
     cDIBSectionRegion region;
     region.Create(dib);
     QVERIFY(region.Rects().empty());
+}
+
+void TestDibSection::pictureWithoutPixelsEmptiesBitmap_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("copy") << false
+                          << QStringList{">>> cDIBSection.Create(lWidth:  0 lHeight:  0)",
+                                         "    >>> cDIBSection.GDI.CreateCompatibleDC",
+                                         "    <<< cDIBSection.GDI.CreateCompatibleDC returned m_hDC: {any}h",
+                                         "    >>> cDIBSection.CreateDIB(lhDC: {any}h lWidth:  0 lHeight:  0)",
+                                         "        >>> cDIBSection.GDI.CreateDIBSection",
+                                         "        <<< cDIBSection.GDI.CreateDIBSection returned hDib: 0h",
+                                         "        returning False",
+                                         "    <<< cDIBSection.CreateDIB",
+                                         "<<< cDIBSection.Create"};
+    QTest::newRow("stretch") << true
+                             << QStringList{">>> cDIBSection.CreateFromPictureStretchBlt(picThis.handle: 0h form_width:  3 form_height:  2)",
+                                            "    >>> cDIBSection.GDI.GetObjectAPI",
+                                            "    <<< cDIBSection.GDI.GetObjectAPI",
+                                            "    >>> cDIBSection.Create(lWidth:  3 lHeight:  2)",
+                                            "        >>> cDIBSection.GDI.CreateCompatibleDC",
+                                            "        <<< cDIBSection.GDI.CreateCompatibleDC returned m_hDC: {any}h",
+                                            "        >>> cDIBSection.CreateDIB(lhDC: {any}h lWidth:  3 lHeight:  2)",
+                                            "            >>> cDIBSection.GDI.CreateDIBSection",
+                                            "            <<< cDIBSection.GDI.CreateDIBSection returned hDib: {any}h",
+                                            "            returning True",
+                                            "        <<< cDIBSection.CreateDIB",
+                                            "        returning true",
+                                            "    <<< cDIBSection.Create",
+                                            "    >>> cDIBSection.GDI.GetDC",
+                                            "    <<< cDIBSection.GDI.GetDC returned lhDCDesktop: {any}h",
+                                            "    >>> cDIBSection.GDI.CreateCompatibleDC",
+                                            "    <<< cDIBSection.GDI.CreateCompatibleDC returned lhDC: {any}h",
+                                            "    >>> cDIBSection.LoadPictureStretchBlt(lhDC: {any}h lSrcLeft:  0 lSrcTop:  0 lSrcWidth:  0 lSrcHeight:  0 eRop:  13369376)",
+                                            "        >>> cDIBSection.GDI.StretchBlt",
+                                            "        <<< cDIBSection.GDI.StretchBlt",
+                                            "    <<< cDIBSection.LoadPictureStretchBlt",
+                                            "<<< cDIBSection.CreateFromPictureStretchBlt"};
+}
+
+void TestDibSection::pictureWithoutPixelsEmptiesBitmap()
+{
+    QFETCH(bool, stretch);
+    QFETCH(QStringList, expected);
+    cDIBSection dib;
+    dib.CreateFromPicture(Picture({QStringLiteral("ab."), QStringLiteral("aaa")}));
+    QCOMPARE(dib.Width(), 3);
+    QStringList lines;
+    {
+        TraceCapture trace;
+        if (stretch)
+            dib.CreateFromPictureStretchBlt(QImage(), 3, 2);
+        else
+            dib.CreateFromPicture(QImage());
+        lines = trace.Lines();
+    }
+    // every making of a bitmap starts by dropping the one held before
+    if (stretch) {
+        QCOMPARE(dib.Width(), 3);
+        QCOMPARE(dib.GetPixel(0, 0), 0x00000000u);
+    } else {
+        QCOMPARE(dib.Width(), 0);
+        QCOMPARE(dib.hdc(), 0u);
+        QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+    }
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(TracePattern(expected[i], {}).match(lines[i]).hasMatch(),
+                 qPrintable(QStringLiteral("line %1: got \"%2\", want \"%3\"").arg(i).arg(lines[i], expected[i])));
 }
 
 void TestDibSection::stretchKeepsExactColours_data()
