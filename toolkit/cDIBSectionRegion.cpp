@@ -391,9 +391,11 @@ bool cDIBSectionRegion::Save(const QString &fileName)
 bool cDIBSectionRegion::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile())
+    const QFileInfo info(fileName);
+    if (!info.exists())
         throw cDIBSectionRegionError(kErrFileNotFound, QStringLiteral("File not found"));
-    if (!file.open(QIODevice::ReadOnly))
+    // A folder or device of that name is there but cannot be opened as a file.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     const qint64 length = file.size();
     // Only a file whose length matches its own header is read in full.

@@ -234,6 +234,7 @@ void TestRegion::errors_data()
     QTest::newRow("save without region") << "save" << 26010 << "No region to save";
     QTest::newRow("save into a missing folder") << "save-missing-folder" << 75 << "Path/File access error";
     QTest::newRow("load a missing file") << "load-missing" << 53 << "File not found";
+    QTest::newRow("load a folder") << "load-folder" << 75 << "Path/File access error";
     QTest::newRow("library that cannot be opened") << "library-missing" << 26013 << "Can't open DLL for Resource Access";
     QTest::newRow("library that is no resource file") << "library-garbage" << 26013 << "Can't open DLL for Resource Access";
     QTest::newRow("own resource missing") << "own-missing" << 26014 << "Resource with ID 4711 could not be found";
@@ -254,6 +255,9 @@ void TestRegion::errors()
             region.Save(dir.filePath(QStringLiteral("no/such/folder/x.rgn")));
         } else if (operation == QLatin1String("load-missing")) {
             region.LoadFromFile(dir.filePath(QStringLiteral("absent.rgn")));
+        } else if (operation == QLatin1String("load-folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rgn")));
+            region.LoadFromFile(dir.filePath(QStringLiteral("folder.rgn")));
         } else if (operation == QLatin1String("library-missing")) {
             region.LoadFromResource(QStringLiteral("101"), dir.filePath(QStringLiteral("absent.rcc")));
         } else if (operation == QLatin1String("library-garbage")) {
