@@ -22,6 +22,13 @@ QString HexH(uint64_t v) { return Platform::Hex(uint32_t(v)) + QLatin1Char('h');
 // File errors keep the numbers a BASIC runtime gives them.
 constexpr int32_t kErrFileNotFound = 53;
 constexpr int32_t kErrPathFileAccess = 75;
+constexpr int32_t kErrPathNotFound = 76;
+
+// The folder a file name points into is missing.
+bool FolderMissing(const QString &fileName)
+{
+    return !QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
+}
 
 void PutLE32(char *p, int32_t v)
 {
@@ -381,6 +388,8 @@ bool cDIBSectionRegion::Save(const QString &fileName)
     // The new file is written completely beside the old one and only then takes its
     // place, so a failed save never leaves a truncated region file behind.
     QSaveFile file(fileName);
+    if (FolderMissing(fileName))
+        throw cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"));
     if (!file.open(QIODevice::WriteOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     if (file.write(data) != data.size() || !file.commit())
@@ -393,7 +402,8 @@ bool cDIBSectionRegion::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     const QFileInfo info(fileName);
     if (!info.exists())
-        throw cDIBSectionRegionError(kErrFileNotFound, QStringLiteral("File not found"));
+        throw FolderMissing(fileName) ? cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"))
+                                      : cDIBSectionRegionError(kErrFileNotFound, QStringLiteral("File not found"));
     // A folder or device of that name is there but cannot be opened as a file.
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
