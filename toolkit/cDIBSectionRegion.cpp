@@ -320,7 +320,7 @@ void cDIBSectionRegion::Create(const cDIBSection &cDib, int32_t /*colour: the ke
         Log.PrintLog(QStringLiteral("About to scan the dib section..."));
         Log.PrintLog(QStringLiteral("lWidth is ") + Dec(W));
         Log.PrintLog(QStringLiteral("lHeight is ") + Dec(H));
-        if (Korvane_Global::DebugMode && havePixels)
+        if (Korvane_Global::DebugMode)
             DumpBitmap(cDib);
         Log.PrintLog(QStringLiteral("Here comes the region creation...(X from 0 to (lWidth-1), Y from 0 to (lHeight-1))"));
         if (havePixels) {

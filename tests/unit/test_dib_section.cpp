@@ -60,6 +60,8 @@ private slots:
     void randomiseColourLeavesBlueZero();
     void copyToClipboardAsDibRefuses();
     void traceOfThreeByTwo();
+    void regionTraceOfEmptyBitmap_data();
+    void regionTraceOfEmptyBitmap();
 };
 
 void TestDibSection::scanLineBytes_data()
@@ -456,6 +458,46 @@ void TestDibSection::traceOfThreeByTwo()
     // the region is the two non-key runs
     const std::vector<cDIBSectionRegion::Rect> want{{0, 0, 1, 1}, {1, 1, 3, 2}};
     QVERIFY(region.Rects() == want);
+}
+
+void TestDibSection::regionTraceOfEmptyBitmap_data()
+{
+    QTest::addColumn<bool>("debugMode");
+    QTest::addColumn<QStringList>("dump");
+    QTest::newRow("debug mode: the dump has its heading only") << true
+        << QStringList{"    Here's the whole bitmap (BGRh)...", "    X       "};
+    QTest::newRow("no debug mode: no dump") << false << QStringList{};
+}
+
+void TestDibSection::regionTraceOfEmptyBitmap()
+{
+    QFETCH(bool, debugMode);
+    QFETCH(QStringList, dump);
+    cDIBSection dib;
+    cDIBSectionRegion region;
+    QStringList lines;
+    {
+        TraceCapture trace;
+        Korvane_Global::DebugMode = debugMode;
+        region.Create(dib, 0xC0FFFF);
+        Korvane_Global::DebugMode = false;
+        lines = trace.Lines();
+    }
+    QStringList expected{">>> cDIBSectionRegion.Create(cDib.hDib: 0h)",
+                         "    >>> cDIBSectionRegion.GDI.CreateRectRgn",
+                         "    <<< cDIBSectionRegion.GDI.CreateRectRgn returned m_hRgn: {any}h",
+                         "    About to scan the dib section...",
+                         "    lWidth is  0",
+                         "    lHeight is  0"};
+    expected += dump;
+    expected += QStringList{"    Here comes the region creation...(X from 0 to (lWidth-1), Y from 0 to (lHeight-1))",
+                            "<<< cDIBSectionRegion.Create"};
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(TracePattern(expected[i], {}).match(lines[i]).hasMatch(),
+                 qPrintable(QStringLiteral("line %1: got \"%2\", want \"%3\"").arg(i).arg(lines[i], expected[i])));
+    QVERIFY(region.hRgn() != 0);
+    QVERIFY(region.Rects().empty());
 }
 
 QTEST_MAIN(TestDibSection)
