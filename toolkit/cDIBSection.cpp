@@ -304,10 +304,18 @@ void cDIBSection::PaintPicture(QPainter &dest, int32_t destLeft, int32_t destTop
         height = m_height;
     if (m_bits.empty() || width == 0 || height == 0)
         return;
-    // Drawing onto another surface knows only plain copies.
-    if (rop != SRCCOPY)
-        return;
+    QPainter::CompositionMode mode;
+    switch (rop) {
+    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
+    default: return;
+    }
+    const QPainter::CompositionMode before = dest.compositionMode();
+    dest.setCompositionMode(mode);
     dest.drawImage(QPoint(destLeft, destTop), ToImage(), QRect(srcLeft, srcTop, width, height));
+    dest.setCompositionMode(before);
 }
 
 uint32_t cDIBSection::GetPixel(int32_t x, int32_t y) const

@@ -60,6 +60,8 @@ private slots:
     void randomiseColourLeavesBlueZero();
     void copyToClipboardAsDibRefuses();
     void traceOfThreeByTwo();
+    void paintPictureRasterOperations_data();
+    void paintPictureRasterOperations();
     void regionTraceOfEmptyBitmap_data();
     void regionTraceOfEmptyBitmap();
 };
@@ -498,6 +500,38 @@ void TestDibSection::regionTraceOfEmptyBitmap()
                  qPrintable(QStringLiteral("line %1: got \"%2\", want \"%3\"").arg(i).arg(lines[i], expected[i])));
     QVERIFY(region.hRgn() != 0);
     QVERIFY(region.Rects().empty());
+}
+
+void TestDibSection::paintPictureRasterOperations_data()
+{
+    QTest::addColumn<uint>("rop");
+    QTest::addColumn<uint>("expected");   // destination pixel afterwards, 0xRRGGBB
+    // source pixel 0x0F0F0F drawn onto 0x3C3C3C
+    QTest::newRow("copy") << uint(cDIBSection::SRCCOPY) << 0x0F0F0Fu;
+    QTest::newRow("or") << uint(cDIBSection::SRCPAINT) << 0x3F3F3Fu;
+    QTest::newRow("and") << uint(cDIBSection::SRCAND) << 0x0C0C0Cu;
+    QTest::newRow("xor") << uint(cDIBSection::SRCINVERT) << 0x333333u;
+    QTest::newRow("unknown leaves the destination") << 0x00330008u << 0x3C3C3Cu;
+}
+
+void TestDibSection::paintPictureRasterOperations()
+{
+    QFETCH(uint, rop);
+    QFETCH(uint, expected);
+    QImage src(2, 1, QImage::Format_RGB32);
+    src.fill(qRgb(0x0F, 0x0F, 0x0F));
+    cDIBSection dib;
+    dib.CreateFromPicture(src);
+    QImage dest(3, 1, QImage::Format_RGB32);
+    dest.fill(qRgb(0x3C, 0x3C, 0x3C));
+    {
+        QPainter p(&dest);
+        dib.PaintPicture(p, 1, 0, -1, -1, 0, 0, rop);
+        QCOMPARE(p.compositionMode(), QPainter::CompositionMode_SourceOver);
+    }
+    QCOMPARE(dest.pixel(0, 0) & 0xFFFFFFu, 0x3C3C3Cu);
+    QCOMPARE(dest.pixel(1, 0) & 0xFFFFFFu, expected);
+    QCOMPARE(dest.pixel(2, 0) & 0xFFFFFFu, expected);
 }
 
 QTEST_MAIN(TestDibSection)
