@@ -157,8 +157,9 @@ bool cDIBSection::CreateDIB(Handle hdc, int32_t width, int32_t height, Handle &h
     m_bits.shrink_to_fit();
     m_width = 0;
     m_height = 0;
-    // A size the header cannot describe is refused before anything is allocated.
-    if (hdc != 0 && image > 0 && image <= MaxImageBytes) {
+    // A size the header cannot describe is refused before anything is allocated. The
+    // device context is not needed: the pixels are RGB triples, not palette indexes.
+    if (image > 0 && image <= MaxImageBytes) {
         try {
             m_bits.assign(size_t(image), 0);
             m_width = width;

@@ -49,6 +49,8 @@ private slots:
     void recreateFreesFirst();
     void failedCreateDibLeavesNoPixels_data();
     void failedCreateDibLeavesNoPixels();
+    void createDibWithAnyDeviceContext_data();
+    void createDibWithAnyDeviceContext();
     void pictureWithoutPixelsEmptiesBitmap_data();
     void pictureWithoutPixelsEmptiesBitmap();
     void stretchKeepsExactColours_data();
@@ -201,6 +203,28 @@ void TestDibSection::failedCreateDibLeavesNoPixels()
     cDIBSectionRegion region;
     region.Create(dib);
     QVERIFY(region.Rects().empty());
+}
+
+void TestDibSection::createDibWithAnyDeviceContext_data()
+{
+    QTest::addColumn<bool>("ownDc");
+    QTest::newRow("the bitmap's own device context") << true;
+    QTest::newRow("no device context") << false;
+}
+
+void TestDibSection::createDibWithAnyDeviceContext()
+{
+    QFETCH(bool, ownDc);
+    cDIBSection dib;
+    QVERIFY(dib.Create(2, 2));
+    cDIBSection::Handle h = 0;
+    QVERIFY(dib.CreateDIB(ownDc ? dib.hdc() : 0u, 5, 3, h));
+    QVERIFY(h != 0);
+    QCOMPARE(dib.Width(), 5);
+    QCOMPARE(dib.Height(), 3);
+    QCOMPARE(dib.BytesPerScanLine(), 16);
+    QVERIFY(dib.DIBSectionBitsPtr() != nullptr);
+    QCOMPARE(dib.GetPixel(4, 2), 0x00000000u);
 }
 
 void TestDibSection::pictureWithoutPixelsEmptiesBitmap_data()
