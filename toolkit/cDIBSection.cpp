@@ -151,8 +151,15 @@ bool cDIBSection::CreateDIB(Handle hdc, int32_t width, int32_t height, Handle &h
 
     Log.PrintLog(QStringLiteral(">>> cDIBSection.GDI.CreateDIBSection"));
     hDib = 0;
-    // A size the header cannot describe is refused before anything is allocated.
-    if (hdc != 0 && image > 0 && image <= MaxImageBytes) {
+    // The pixel pointer is whatever this attempt hands back: a failed one leaves none,
+    // so no reader walks the old pixels with the new header's row length.
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+    m_width = 0;
+    m_height = 0;
+    // A size the header cannot describe is refused before anything is allocated. The
+    // device context is not needed: the pixels are RGB triples, not palette indexes.
+    if (image > 0 && image <= MaxImageBytes) {
         try {
             m_bits.assign(size_t(image), 0);
             m_width = width;
@@ -161,6 +168,8 @@ bool cDIBSection::CreateDIB(Handle hdc, int32_t width, int32_t height, Handle &h
         } catch (const std::bad_alloc &) {
             m_bits.clear();
             m_bits.shrink_to_fit();
+            m_width = 0;
+            m_height = 0;
         }
     }
     Log.PrintLog(QStringLiteral("<<< cDIBSection.GDI.CreateDIBSection returned hDib: ") + HexH(hDib));
@@ -202,9 +211,8 @@ void cDIBSection::CreateFromPictureStretchBlt(const QImage &picture, int32_t wid
 
 void cDIBSection::CreateFromPicture(const QImage &picture)
 {
-    if (picture.isNull())
-        return;
-    // Quietly, like the copy it makes: only Create below traces itself.
+    // Quietly, like the copy it makes: only Create below traces itself. A picture
+    // without pixels still goes through Create, which empties the bitmap.
     if (Create(picture.width(), picture.height()))
         LoadPictureBlt(SourceDC{GdiHandles::Next(), picture}, 0, 0, -1, -1, SRCCOPY);
 }
@@ -297,10 +305,18 @@ void cDIBSection::PaintPicture(QPainter &dest, int32_t destLeft, int32_t destTop
         height = m_height;
     if (m_bits.empty() || width == 0 || height == 0)
         return;
-    // Drawing onto another surface knows only plain copies.
-    if (rop != SRCCOPY)
-        return;
+    QPainter::CompositionMode mode;
+    switch (rop) {
+    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
+    default: return;
+    }
+    const QPainter::CompositionMode before = dest.compositionMode();
+    dest.setCompositionMode(mode);
     dest.drawImage(QPoint(destLeft, destTop), ToImage(), QRect(srcLeft, srcTop, width, height));
+    dest.setCompositionMode(before);
 }
 
 uint32_t cDIBSection::GetPixel(int32_t x, int32_t y) const

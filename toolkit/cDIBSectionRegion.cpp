@@ -22,6 +22,13 @@ QString HexH(uint64_t v) { return Platform::Hex(uint32_t(v)) + QLatin1Char('h');
 // File errors keep the numbers a BASIC runtime gives them.
 constexpr int32_t kErrFileNotFound = 53;
 constexpr int32_t kErrPathFileAccess = 75;
+constexpr int32_t kErrPathNotFound = 76;
+
+// The folder a file name points into is missing.
+bool FolderMissing(const QString &fileName)
+{
+    return !QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
+}
 
 void PutLE32(char *p, int32_t v)
 {
@@ -313,7 +320,7 @@ void cDIBSectionRegion::Create(const cDIBSection &cDib, int32_t /*colour: the ke
         Log.PrintLog(QStringLiteral("About to scan the dib section..."));
         Log.PrintLog(QStringLiteral("lWidth is ") + Dec(W));
         Log.PrintLog(QStringLiteral("lHeight is ") + Dec(H));
-        if (Korvane_Global::DebugMode && havePixels)
+        if (Korvane_Global::DebugMode)
             DumpBitmap(cDib);
         Log.PrintLog(QStringLiteral("Here comes the region creation...(X from 0 to (lWidth-1), Y from 0 to (lHeight-1))"));
         if (havePixels) {
@@ -381,6 +388,8 @@ bool cDIBSectionRegion::Save(const QString &fileName)
     // The new file is written completely beside the old one and only then takes its
     // place, so a failed save never leaves a truncated region file behind.
     QSaveFile file(fileName);
+    if (FolderMissing(fileName))
+        throw cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"));
     if (!file.open(QIODevice::WriteOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     if (file.write(data) != data.size() || !file.commit())
@@ -391,9 +400,12 @@ bool cDIBSectionRegion::Save(const QString &fileName)
 bool cDIBSectionRegion::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile())
-        throw cDIBSectionRegionError(kErrFileNotFound, QStringLiteral("File not found"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw FolderMissing(fileName) ? cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"))
+                                      : cDIBSectionRegionError(kErrFileNotFound, QStringLiteral("File not found"));
+    // A folder or device of that name is there but cannot be opened as a file.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     const qint64 length = file.size();
     // Only a file whose length matches its own header is read in full.

@@ -47,6 +47,12 @@ private slots:
     void refusesBadSizes_data();
     void refusesBadSizes();
     void recreateFreesFirst();
+    void failedCreateDibLeavesNoPixels_data();
+    void failedCreateDibLeavesNoPixels();
+    void createDibWithAnyDeviceContext_data();
+    void createDibWithAnyDeviceContext();
+    void pictureWithoutPixelsEmptiesBitmap_data();
+    void pictureWithoutPixelsEmptiesBitmap();
     void stretchKeepsExactColours_data();
     void stretchKeepsExactColours();
     void negativeSourceSizeMeansOwnSize();
@@ -56,6 +62,10 @@ private slots:
     void randomiseColourLeavesBlueZero();
     void copyToClipboardAsDibRefuses();
     void traceOfThreeByTwo();
+    void paintPictureRasterOperations_data();
+    void paintPictureRasterOperations();
+    void regionTraceOfEmptyBitmap_data();
+    void regionTraceOfEmptyBitmap();
 };
 
 void TestDibSection::scanLineBytes_data()
@@ -161,6 +171,130 @@ void TestDibSection::recreateFreesFirst()
     dib.ClearUp();
     QCOMPARE(dib.hdc(), 0u);
     QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+}
+
+void TestDibSection::failedCreateDibLeavesNoPixels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("wider, no rows") << 100 << 0;
+    QTest::newRow("no columns") << 0 << 4;
+    QTest::newRow("negative width") << -3 << 4;
+    QTest::newRow("too big") << 65536 << 65536;
+}
+
+void TestDibSection::failedCreateDibLeavesNoPixels()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    cDIBSection dib;
+    QVERIFY(dib.Create(4, 4));
+    cDIBSection::Handle h = 0x1234;
+    QVERIFY(!dib.CreateDIB(dib.hdc(), width, height, h));
+    QCOMPARE(h, 0u);
+    // nothing may read the old pixels through the new header's row length
+    QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+    QCOMPARE(dib.Width(), 0);
+    QCOMPARE(dib.Height(), 0);
+    QCOMPARE(dib.GetPixel(0, 0), 0xFFFFFFFFu);
+    QCOMPARE(dib.GetPixel(3, 3), 0xFFFFFFFFu);
+    QVERIFY(dib.ToImage().isNull());
+    QVERIFY(dib.Resample(2, 2) != nullptr);
+    cDIBSectionRegion region;
+    region.Create(dib);
+    QVERIFY(region.Rects().empty());
+}
+
+void TestDibSection::createDibWithAnyDeviceContext_data()
+{
+    QTest::addColumn<bool>("ownDc");
+    QTest::newRow("the bitmap's own device context") << true;
+    QTest::newRow("no device context") << false;
+}
+
+void TestDibSection::createDibWithAnyDeviceContext()
+{
+    QFETCH(bool, ownDc);
+    cDIBSection dib;
+    QVERIFY(dib.Create(2, 2));
+    cDIBSection::Handle h = 0;
+    QVERIFY(dib.CreateDIB(ownDc ? dib.hdc() : 0u, 5, 3, h));
+    QVERIFY(h != 0);
+    QCOMPARE(dib.Width(), 5);
+    QCOMPARE(dib.Height(), 3);
+    QCOMPARE(dib.BytesPerScanLine(), 16);
+    QVERIFY(dib.DIBSectionBitsPtr() != nullptr);
+    QCOMPARE(dib.GetPixel(4, 2), 0x00000000u);
+}
+
+void TestDibSection::pictureWithoutPixelsEmptiesBitmap_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("copy") << false
+                          << QStringList{">>> cDIBSection.Create(lWidth:  0 lHeight:  0)",
+                                         "    >>> cDIBSection.GDI.CreateCompatibleDC",
+                                         "    <<< cDIBSection.GDI.CreateCompatibleDC returned m_hDC: {any}h",
+                                         "    >>> cDIBSection.CreateDIB(lhDC: {any}h lWidth:  0 lHeight:  0)",
+                                         "        >>> cDIBSection.GDI.CreateDIBSection",
+                                         "        <<< cDIBSection.GDI.CreateDIBSection returned hDib: 0h",
+                                         "        returning False",
+                                         "    <<< cDIBSection.CreateDIB",
+                                         "<<< cDIBSection.Create"};
+    QTest::newRow("stretch") << true
+                             << QStringList{">>> cDIBSection.CreateFromPictureStretchBlt(picThis.handle: 0h form_width:  3 form_height:  2)",
+                                            "    >>> cDIBSection.GDI.GetObjectAPI",
+                                            "    <<< cDIBSection.GDI.GetObjectAPI",
+                                            "    >>> cDIBSection.Create(lWidth:  3 lHeight:  2)",
+                                            "        >>> cDIBSection.GDI.CreateCompatibleDC",
+                                            "        <<< cDIBSection.GDI.CreateCompatibleDC returned m_hDC: {any}h",
+                                            "        >>> cDIBSection.CreateDIB(lhDC: {any}h lWidth:  3 lHeight:  2)",
+                                            "            >>> cDIBSection.GDI.CreateDIBSection",
+                                            "            <<< cDIBSection.GDI.CreateDIBSection returned hDib: {any}h",
+                                            "            returning True",
+                                            "        <<< cDIBSection.CreateDIB",
+                                            "        returning true",
+                                            "    <<< cDIBSection.Create",
+                                            "    >>> cDIBSection.GDI.GetDC",
+                                            "    <<< cDIBSection.GDI.GetDC returned lhDCDesktop: {any}h",
+                                            "    >>> cDIBSection.GDI.CreateCompatibleDC",
+                                            "    <<< cDIBSection.GDI.CreateCompatibleDC returned lhDC: {any}h",
+                                            "    >>> cDIBSection.LoadPictureStretchBlt(lhDC: {any}h lSrcLeft:  0 lSrcTop:  0 lSrcWidth:  0 lSrcHeight:  0 eRop:  13369376)",
+                                            "        >>> cDIBSection.GDI.StretchBlt",
+                                            "        <<< cDIBSection.GDI.StretchBlt",
+                                            "    <<< cDIBSection.LoadPictureStretchBlt",
+                                            "<<< cDIBSection.CreateFromPictureStretchBlt"};
+}
+
+void TestDibSection::pictureWithoutPixelsEmptiesBitmap()
+{
+    QFETCH(bool, stretch);
+    QFETCH(QStringList, expected);
+    cDIBSection dib;
+    dib.CreateFromPicture(Picture({QStringLiteral("ab."), QStringLiteral("aaa")}));
+    QCOMPARE(dib.Width(), 3);
+    QStringList lines;
+    {
+        TraceCapture trace;
+        if (stretch)
+            dib.CreateFromPictureStretchBlt(QImage(), 3, 2);
+        else
+            dib.CreateFromPicture(QImage());
+        lines = trace.Lines();
+    }
+    // every making of a bitmap starts by dropping the one held before
+    if (stretch) {
+        QCOMPARE(dib.Width(), 3);
+        QCOMPARE(dib.GetPixel(0, 0), 0x00000000u);
+    } else {
+        QCOMPARE(dib.Width(), 0);
+        QCOMPARE(dib.hdc(), 0u);
+        QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
+    }
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(TracePattern(expected[i], {}).match(lines[i]).hasMatch(),
+                 qPrintable(QStringLiteral("line %1: got \"%2\", want \"%3\"").arg(i).arg(lines[i], expected[i])));
 }
 
 void TestDibSection::stretchKeepsExactColours_data()
@@ -350,6 +484,78 @@ void TestDibSection::traceOfThreeByTwo()
     // the region is the two non-key runs
     const std::vector<cDIBSectionRegion::Rect> want{{0, 0, 1, 1}, {1, 1, 3, 2}};
     QVERIFY(region.Rects() == want);
+}
+
+void TestDibSection::regionTraceOfEmptyBitmap_data()
+{
+    QTest::addColumn<bool>("debugMode");
+    QTest::addColumn<QStringList>("dump");
+    QTest::newRow("debug mode: the dump has its heading only") << true
+        << QStringList{"    Here's the whole bitmap (BGRh)...", "    X       "};
+    QTest::newRow("no debug mode: no dump") << false << QStringList{};
+}
+
+void TestDibSection::regionTraceOfEmptyBitmap()
+{
+    QFETCH(bool, debugMode);
+    QFETCH(QStringList, dump);
+    cDIBSection dib;
+    cDIBSectionRegion region;
+    QStringList lines;
+    {
+        TraceCapture trace;
+        Korvane_Global::DebugMode = debugMode;
+        region.Create(dib, 0xC0FFFF);
+        Korvane_Global::DebugMode = false;
+        lines = trace.Lines();
+    }
+    QStringList expected{">>> cDIBSectionRegion.Create(cDib.hDib: 0h)",
+                         "    >>> cDIBSectionRegion.GDI.CreateRectRgn",
+                         "    <<< cDIBSectionRegion.GDI.CreateRectRgn returned m_hRgn: {any}h",
+                         "    About to scan the dib section...",
+                         "    lWidth is  0",
+                         "    lHeight is  0"};
+    expected += dump;
+    expected += QStringList{"    Here comes the region creation...(X from 0 to (lWidth-1), Y from 0 to (lHeight-1))",
+                            "<<< cDIBSectionRegion.Create"};
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(TracePattern(expected[i], {}).match(lines[i]).hasMatch(),
+                 qPrintable(QStringLiteral("line %1: got \"%2\", want \"%3\"").arg(i).arg(lines[i], expected[i])));
+    QVERIFY(region.hRgn() != 0);
+    QVERIFY(region.Rects().empty());
+}
+
+void TestDibSection::paintPictureRasterOperations_data()
+{
+    QTest::addColumn<uint>("rop");
+    QTest::addColumn<uint>("expected");   // destination pixel afterwards, 0xRRGGBB
+    // source pixel 0x0F0F0F drawn onto 0x3C3C3C
+    QTest::newRow("copy") << uint(cDIBSection::SRCCOPY) << 0x0F0F0Fu;
+    QTest::newRow("or") << uint(cDIBSection::SRCPAINT) << 0x3F3F3Fu;
+    QTest::newRow("and") << uint(cDIBSection::SRCAND) << 0x0C0C0Cu;
+    QTest::newRow("xor") << uint(cDIBSection::SRCINVERT) << 0x333333u;
+    QTest::newRow("unknown leaves the destination") << 0x00330008u << 0x3C3C3Cu;
+}
+
+void TestDibSection::paintPictureRasterOperations()
+{
+    QFETCH(uint, rop);
+    QFETCH(uint, expected);
+    QImage src(2, 1, QImage::Format_RGB32);
+    src.fill(qRgb(0x0F, 0x0F, 0x0F));
+    cDIBSection dib;
+    dib.CreateFromPicture(src);
+    QImage dest(3, 1, QImage::Format_RGB32);
+    dest.fill(qRgb(0x3C, 0x3C, 0x3C));
+    {
+        QPainter p(&dest);
+        dib.PaintPicture(p, 1, 0, -1, -1, 0, 0, rop);
+        QCOMPARE(p.compositionMode(), QPainter::CompositionMode_SourceOver);
+    }
+    QCOMPARE(dest.pixel(0, 0) & 0xFFFFFFu, 0x3C3C3Cu);
+    QCOMPARE(dest.pixel(1, 0) & 0xFFFFFFu, expected);
+    QCOMPARE(dest.pixel(2, 0) & 0xFFFFFFu, expected);
 }
 
 QTEST_MAIN(TestDibSection)

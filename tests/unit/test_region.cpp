@@ -232,8 +232,11 @@ void TestRegion::errors_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
     QTest::newRow("save without region") << "save" << 26010 << "No region to save";
-    QTest::newRow("save into a missing folder") << "save-missing-folder" << 75 << "Path/File access error";
+    QTest::newRow("save into a missing folder") << "save-missing-folder" << 76 << "Path not found";
+    QTest::newRow("save onto a folder") << "save-onto-folder" << 75 << "Path/File access error";
     QTest::newRow("load a missing file") << "load-missing" << 53 << "File not found";
+    QTest::newRow("load a folder") << "load-folder" << 75 << "Path/File access error";
+    QTest::newRow("load from a missing folder") << "load-missing-folder" << 76 << "Path not found";
     QTest::newRow("library that cannot be opened") << "library-missing" << 26013 << "Can't open DLL for Resource Access";
     QTest::newRow("library that is no resource file") << "library-garbage" << 26013 << "Can't open DLL for Resource Access";
     QTest::newRow("own resource missing") << "own-missing" << 26014 << "Resource with ID 4711 could not be found";
@@ -254,6 +257,15 @@ void TestRegion::errors()
             region.Save(dir.filePath(QStringLiteral("no/such/folder/x.rgn")));
         } else if (operation == QLatin1String("load-missing")) {
             region.LoadFromFile(dir.filePath(QStringLiteral("absent.rgn")));
+        } else if (operation == QLatin1String("save-onto-folder")) {
+            BuildRegion(region, {"a.", "aa"});
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.rgn")));
+            region.Save(dir.filePath(QStringLiteral("taken.rgn")));
+        } else if (operation == QLatin1String("load-missing-folder")) {
+            region.LoadFromFile(dir.filePath(QStringLiteral("no/such/folder/x.rgn")));
+        } else if (operation == QLatin1String("load-folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rgn")));
+            region.LoadFromFile(dir.filePath(QStringLiteral("folder.rgn")));
         } else if (operation == QLatin1String("library-missing")) {
             region.LoadFromResource(QStringLiteral("101"), dir.filePath(QStringLiteral("absent.rcc")));
         } else if (operation == QLatin1String("library-garbage")) {
