@@ -390,6 +390,11 @@ bool cDIBSectionRegion::Save(const QString &fileName)
     QSaveFile file(fileName);
     if (FolderMissing(fileName))
         throw cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"));
+    // Replacing the file by renaming would pass over its read-only flag: a file that
+    // may not be written is left alone, as writing it in place would.
+    const QFileInfo existing(fileName);
+    if (existing.exists() && !existing.isWritable())
+        throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     if (!file.open(QIODevice::WriteOnly))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     if (file.write(data) != data.size() || !file.commit())
