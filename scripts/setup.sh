@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the program need.
+# Installs the Debian 12 packages the build, the tests and the program need
+# (python3: the pictures' generator check; tzdata: the time-zone cases of the log's
+# date and time text).
 # As root the missing ones are installed; otherwise the one apt-get line to run
 # is printed and the script fails. Quick when everything is there: one dpkg query.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev
           libbenchmark-dev libfftw3-dev
-          xvfb xauth
+          xvfb xauth python3 tzdata
           fonts-liberation fonts-comic-neue fonts-dejavu-core)
 
 installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"

@@ -5,10 +5,74 @@
 #include "Korvane_Global.h"
 #include "ScopeDriver.h"
 
+#include "driver/KorvaneX7Drvr.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <type_traits>
+
+// The production binding casts each looked-up export to the interface method's
+// own signature: a float where the library takes a double (or one argument too
+// many) would compile and then pass garbage at run time, so every method must
+// have exactly the export's parameter and result types.
+namespace {
+template <typename> struct FreeSignature;
+template <typename R, typename... A> struct FreeSignature<R (ScopeDriver::*)(A...)> {
+    using type = R (*)(A...);
+};
+} // namespace
+#define KX7_SAME_SIGNATURE(Op)                                                                              \
+    static_assert(std::is_same_v<FreeSignature<decltype(&ScopeDriver::Op)>::type, decltype(&KorvaneX7Drvr_##Op)>, \
+                  #Op " differs from the driver's export")
+KX7_SAME_SIGNATURE(OpenDrvr);
+KX7_SAME_SIGNATURE(CloseDrvr);
+KX7_SAME_SIGNATURE(DrvrIssue);
+KX7_SAME_SIGNATURE(GetSampleDepth);
+KX7_SAME_SIGNATURE(SetDemoMode);
+KX7_SAME_SIGNATURE(Enumerate);
+KX7_SAME_SIGNATURE(GetProductName);
+KX7_SAME_SIGNATURE(GetSerialNumber);
+KX7_SAME_SIGNATURE(GetHWRev);
+KX7_SAME_SIGNATURE(GetPortNumber);
+KX7_SAME_SIGNATURE(GetControllerRev);
+KX7_SAME_SIGNATURE(OpenAndReset);
+KX7_SAME_SIGNATURE(Close);
+KX7_SAME_SIGNATURE(PortOpen);
+KX7_SAME_SIGNATURE(InitScope);
+KX7_SAME_SIGNATURE(SetTrigMaster);
+KX7_SAME_SIGNATURE(SetDetectLine);
+KX7_SAME_SIGNATURE(GetDetectLine);
+KX7_SAME_SIGNATURE(SetLEDMode);
+KX7_SAME_SIGNATURE(SetCalSource);
+KX7_SAME_SIGNATURE(GetRISBand);
+KX7_SAME_SIGNATURE(GetTriggerDACOffset);
+KX7_SAME_SIGNATURE(GetRawChannelOffset);
+KX7_SAME_SIGNATURE(GetOffsetDACScale);
+KX7_SAME_SIGNATURE(SetUpFrontEnd);
+KX7_SAME_SIGNATURE(SetOffset);
+KX7_SAME_SIGNATURE(SetTrigType);
+KX7_SAME_SIGNATURE(SetNormTrig);
+KX7_SAME_SIGNATURE(SetTrigThresh);
+KX7_SAME_SIGNATURE(SetPreTrigDepth);
+KX7_SAME_SIGNATURE(SetTriggerDelay);
+KX7_SAME_SIGNATURE(SetBaseAdcClk);
+KX7_SAME_SIGNATURE(SetDecimationRatio);
+KX7_SAME_SIGNATURE(SetRISMode);
+KX7_SAME_SIGNATURE(GetSamplePeriod);
+KX7_SAME_SIGNATURE(AcquisitionStart);
+KX7_SAME_SIGNATURE(AcquisitionEnd);
+KX7_SAME_SIGNATURE(GetAcquistionState);
+KX7_SAME_SIGNATURE(GetTriggeredStatus);
+KX7_SAME_SIGNATURE(GetSamplesSinceTrigger);
+KX7_SAME_SIGNATURE(GetBufferBlocksMultiChan);
+KX7_SAME_SIGNATURE(GetBufferIncremental);
+KX7_SAME_SIGNATURE(GetBufferRIS);
+KX7_SAME_SIGNATURE(MakeSampleData);
+KX7_SAME_SIGNATURE(FFT);
+KX7_SAME_SIGNATURE(ReScaleSampleData);
+#undef KX7_SAME_SIGNATURE
 
 class TestBindingBounds : public QObject {
     Q_OBJECT
