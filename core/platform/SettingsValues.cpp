@@ -50,60 +50,47 @@ void NoteUnreadable(const QString &appName, const QString &section, const QStrin
                                      .arg(appName, section, key, text));
 }
 
-// The stored text, or a null string when the key is missing.
-QString StoredText(const QString &appName, const QString &section, const QString &key)
+// The stored value read by `parse`; a missing key gives the default, and so does a
+// value that does not convert, with a line in the debug log.
+template <typename T, typename Parse>
+T ReadTyped(const QString &appName, const QString &section, const QString &key, T defaultValue, Parse parse)
 {
-    return GetSetting(appName, section, key, QString());
+    const QString text = GetSetting(appName, section, key, QString());
+    if (text.isNull())
+        return defaultValue;
+    T v{};
+    if (parse(text, v))
+        return v;
+    NoteUnreadable(appName, section, key, text);
+    return defaultValue;
 }
 
 } // namespace
 
 int32_t GetSettingLong(const QString &appName, const QString &section, const QString &key, int32_t defaultValue)
 {
-    const QString text = StoredText(appName, section, key);
-    if (text.isNull())
-        return defaultValue;
-    int32_t v = 0;
-    if (SettingTextToLong(text, v))
-        return v;
-    NoteUnreadable(appName, section, key, text);
-    return defaultValue;
+    return ReadTyped(appName, section, key, defaultValue, SettingTextToLong);
 }
 
 double GetSettingDouble(const QString &appName, const QString &section, const QString &key, double defaultValue)
 {
-    const QString text = StoredText(appName, section, key);
-    if (text.isNull())
-        return defaultValue;
-    double v = 0;
-    if (SettingTextToDouble(text, v))
-        return v;
-    NoteUnreadable(appName, section, key, text);
-    return defaultValue;
+    return ReadTyped(appName, section, key, defaultValue, SettingTextToDouble);
 }
 
 float GetSettingSingle(const QString &appName, const QString &section, const QString &key, float defaultValue)
 {
-    const QString text = StoredText(appName, section, key);
-    if (text.isNull())
-        return defaultValue;
-    double v = 0;
-    if (SettingTextToDouble(text, v) && std::isfinite(float(v)))
-        return float(v);
-    NoteUnreadable(appName, section, key, text);
-    return defaultValue;
+    return ReadTyped(appName, section, key, defaultValue, [](const QString &text, float &out) {
+        double v = 0;
+        if (!SettingTextToDouble(text, v) || !std::isfinite(float(v)))
+            return false;
+        out = float(v);
+        return true;
+    });
 }
 
 bool GetSettingBool(const QString &appName, const QString &section, const QString &key, bool defaultValue)
 {
-    const QString text = StoredText(appName, section, key);
-    if (text.isNull())
-        return defaultValue;
-    bool v = false;
-    if (SettingTextToBool(text, v))
-        return v;
-    NoteUnreadable(appName, section, key, text);
-    return defaultValue;
+    return ReadTyped(appName, section, key, defaultValue, SettingTextToBool);
 }
 
 } // namespace Platform
