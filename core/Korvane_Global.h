@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 
 class QObject;
 class QWidget;
@@ -23,7 +23,7 @@ namespace Korvane_Global {
 
 // ---- Values of the run ----
 inline const QString CRLF = QStringLiteral("\r\n");
-// Log and DebugMode: see log/DebugLog.h
+// Log and DebugMode: see platform/DebugLog.h
 inline ScopeDriver *Driver = nullptr;       // the driver binding in use
 inline int32_t DriverHandle = 0;
 inline int32_t SampleDepth = 0;

@@ -31,21 +31,21 @@ int32_t Korvane_Main::ModuleRange(int32_t c) const
 
 void Korvane_Main::RunTimer_Timer()
 {
-    // 1.
+    // A tick that runs inside another (through the event pass below) does nothing.
     if (RunTimerBusy)
         return;
     RunTimerBusy = true;
-    // 2. Handlers (the close button among them) may run here.
+    // Handlers (the close button among them) may run here.
     QCoreApplication::processEvents();
-    // 3.
+    // Demonstration mode makes its own record each tick.
     if (DemoMode)
         MakeDemoSamples();
-    // 4.
+    // Repetitive sampling takes several shots a tick to fill its grid faster.
     ShotsPerTick = RISMode ? 5 : 1;
-    // 5.
+    // The master module's state decides between starting a capture and reading one.
     int32_t state = Driver->GetAcquistionState(MasterChannel);
     if (state == 0 || DemoMode) {
-        // 6. Re-arm.
+        // Re-arm.
         if (TriggerMode == 0 && !RISMode && !DemoMode) {
             if (AutoArm > 20)
                 AutoArm = 20;
@@ -57,7 +57,7 @@ void Korvane_Main::RunTimer_Timer()
             TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
             WaitingForTrigger = true;
         }
-        // 7. Prepare the automatic trigger try.
+        // Prepare the automatic trigger try.
         if (AutoArm == 20 && WaitingForTrigger) {
             CaptureActive = false;
             TrigStatus = 1;
@@ -66,9 +66,9 @@ void Korvane_Main::RunTimer_Timer()
                 if (ChannelInUse[c])
                     Driver->SetNormTrig(c, -1);
         }
-        // 8. Shot loop.
+        // Shot loop.
         for (int shot = 0; shot < ShotsPerTick; ++shot) {
-            // 8.1 Start.
+            // Start the modules, trigger channel last, so the others are armed when it fires.
             if (!CaptureActive || DemoMode) {
                 for (int c = 1; c <= 4; ++c)
                     if (OnAndInUse(c) && c != TriggerChannel)
@@ -86,9 +86,9 @@ void Korvane_Main::RunTimer_Timer()
                             break;
                 }
             }
-            // 8.2
+            // No trigger try has claimed this shot yet.
             AutoTryDone = false;
-            // 8.3 Automatic trigger try.
+            // Automatic trigger try: wait a little for a real trigger before forcing one.
             if (AutoArm == 20 && WaitingForTrigger) {
                 AutoArm = 0;
                 SetTriggerStatus(QStringLiteral("auto?"));
@@ -124,10 +124,10 @@ void Korvane_Main::RunTimer_Timer()
                     if (OnAndInUse(c))
                         Driver->AcquisitionEnd(c);
             }
-            // 8.4
+            // Give the shot its 1 ms, then ask whether the capture has completed.
             Platform::Sleep(1);
             state = Driver->GetAcquistionState(MasterChannel);
-            // 8.5
+            // A completed capture: end every module and read the records.
             if ((state == 0 && !AutoTryDone) || DemoMode) {
                 CaptureActive = false;
                 SetTriggerStatus(QStringLiteral("trigger !"));
@@ -144,11 +144,11 @@ void Korvane_Main::RunTimer_Timer()
                     ReadBlocks();
                 DoMaths();
             } else {
-                // 8.6
+                // Still waiting.
                 SetTriggerStatus(QStringLiteral("trigger ?"));
             }
         }
-        // 10.
+        // A finished record that no trigger try is still waiting for is drawn.
         if (!CaptureActive && !AutoTryDone) {
             DisplayStale = false;
             PlotNow();
@@ -158,7 +158,7 @@ void Korvane_Main::RunTimer_Timer()
         }
         ++PassCount;
     }
-    // 11. Capturing branch.
+    // Capturing branch.
     if (CaptureActive) {
         if (Driver->GetTriggeredStatus(MasterChannel) == 0 && !TriggerSeen) {
             if (AutoTicks >= 6) {
@@ -187,7 +187,7 @@ void Korvane_Main::RunTimer_Timer()
         if (RollMode)
             ReadRoll();
     }
-    // 12.
+    // The next tick may run.
     RunTimerBusy = false;
 }
 

@@ -208,19 +208,19 @@ void Korvane_Main::CreatePlotControls()
 
 void Korvane_Main::PlotNow()
 {
-    // 1.
+    // Nothing is drawn while updates are suppressed or before the canvas exists.
     if (SuppressUpdates)
         return;
     if (!MainPlotCanvas)
         return;
 
-    // 2. Cursor switches from the cursor tab
+    // Cursor switches from the cursor tab
     for (int k = 0; k < 3; ++k) {
         VertCursorOn[k] = TabCheck(17, QStringLiteral("VertCursorEn%1").arg(k));
         HorizCursorOn[k] = TabCheck(17, QStringLiteral("HorizCursorEn%1").arg(k));
     }
 
-    // 3. Channel ground offsets from the offset knobs
+    // Channel ground offsets from the offset knobs
     for (int ch = 1; ch <= 4; ++ch) {
         auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[ch]);
         if (!tab || !tab->OffsetKnob)
@@ -233,14 +233,14 @@ void Korvane_Main::PlotNow()
     ChannelInvert[5] = false;
     ChannelInvert[6] = false;
 
-    // 4. Delay
+    // Delay
     auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
     DelayActive = horz && horz->DelayKnob && horz->DelayKnob->KnobValue() > horz->DelayKnob->KnobMin();
 
-    // 5. Period of the record on show
+    // Period of the record on show
     const double period = Driver ? double(Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop))) : 0.0;
 
-    // 6. Main plot
+    // Main plot
     GraphArgs a;
     a.SampleTable = SampleTableRef{&WaveData[0][0], WaveDataLast + 1, WaveDataLast};
     a.FirstTrace = 1;
@@ -279,17 +279,17 @@ void Korvane_Main::PlotNow()
     DrawGraph(*MainPlotCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
     ++PlotCount;
 
-    // 7. Full-screen window
+    // Full-screen window
     if (FullScreenOn && FullScreenCanvas) {
         DrawGraph(*FullScreenCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
         if (FullScreenRefreshAppInfo)
             FullScreenRefreshAppInfo();
     }
 
-    // 8. View marks on the cursor bars
+    // View marks on the cursor bars
     PositionWorldLines(ViewXMin, ViewXMax, ViewYMax, ViewYMin);
 
-    // 9. Spectra
+    // Spectra
     std::array<bool, 7> spectrumWanted{};
     bool anySpectrum = false;
     bool dB = true;
@@ -321,7 +321,7 @@ void Korvane_Main::PlotNow()
         }
     }
 
-    // 10. Spectrum window
+    // Spectrum window
     if (anySpectrum) {
         Korvane_FFTForm *form = Korvane_FFTForm::Instance();
         static const std::array<bool, 7> noInversion{};

@@ -48,12 +48,12 @@ QString TimeBaseTable::IntervalText(float p)
 void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
 {
     auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
-    // 1.
+    // Every row starts from the plain refresh mode.
     RISMode = false;
     RollMode = false;
     HorizStretch = 1.0;
     StopRescale = 1.0;
-    // 2. A value outside the table takes its nearest row.
+    // A value outside the table takes its nearest row.
     const TimeBaseRow &row = TimeBaseTable::Row(Platform::CLng(Value));
     Text = QString::fromLatin1(row.text);
     RISMode = row.mode == TimeBaseMode::RIS;
@@ -61,16 +61,16 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
     HorizStretch = row.stretch;
     const int32_t clock = row.clock;
     const int32_t ratio = row.decimation;
-    // 3.
+    // A record taken under other settings is drawn dimmed until a new one arrives.
     DisplayStale = Running;
-    // 4.
+    // The captures in progress end; the next tick starts new ones.
     RunTimer->stop();
     CaptureActive = false;
     RollPos = 0;
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->AcquisitionEnd(c);
-    // 5. Entering repetitive sampling while running: the grid starts from the record
+    // Entering repetitive sampling while running: the grid starts from the record
     //    on show, each of its first 150 samples spread over 20 grid places.
     if (RISMode && !LastRISMode && Running) {
         for (int i = 149; i >= 0; --i) {
@@ -79,9 +79,9 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
                 WaveData[1][20 * i + k] = v;
         }
     }
-    // 6.
+    // An automatic trigger try follows within one 250 ms period.
     AutoArm = 19;
-    // 7.
+    // A new ADC clock goes to the modules and moves the trigger delay steps.
     if (clock != LastBaseClock) {
         for (int c = 1; c <= 4; ++c)
             if (ChannelInUse[c])
@@ -90,18 +90,18 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
             horz->DelayKnob_Change();
     }
     LastBaseClock = clock;
-    // 8.
+    // A new decimation ratio goes to the modules.
     if (ratio != LastDecimation) {
         for (int c = 1; c <= 4; ++c)
             if (ChannelInUse[c])
                 Driver->SetDecimationRatio(c, ratio);
     }
     LastDecimation = ratio;
-    // 9.
+    // The acquisition-mode label names the row's sample interval.
     const float p = Driver->GetSamplePeriod(-1, 0);
     QString label = QStringLiteral("Acquistion mode: ");
     if (!RISMode) {
-        // 10.
+        // Single shot; leaving repetitive sampling restores the trigger mode and colours.
         label += QStringLiteral("Single-shot (sample interval: ") + TimeBaseTable::IntervalText(p);
         label += RollMode ? QStringLiteral(", roll mode") : QStringLiteral(", refresh mode");
         label += QLatin1Char(')');
@@ -116,7 +116,7 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
             AcqModeLabel->setAutoFillBackground(false);
         }
     } else {
-        // 11.
+        // Repetitive sampling triggers in auto mode only, without delay.
         if (!LastRISMode) {
             ModeBeforeRIS = TriggerMode;
             TimeBaseKnob->setKnobFillColor(0x0000FF);
@@ -132,10 +132,10 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
             if (ChannelInUse[c])
                 Driver->SetRISMode(c, 1);
     }
-    // 12.
+    // Remembered for the next row change.
     LastRISMode = RISMode;
     AcqModeLabel->setText(label);
-    // 13. Time cursors past the end of the record come back inside it.
+    // Time cursors past the end of the record come back inside it.
     {
         const double period = Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop));
         for (int k = 0; k < 3; ++k)
@@ -144,19 +144,19 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
         for (int k = 0; k < 3; ++k)
             MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
     }
-    // 14.
+    // The delay knob's text depends on the sample period.
     if (horz)
         horz->DelayKnob_Change();
-    // 15.
+    // A stopped record is stretched to the new period.
     if (!Running && !SuppressUpdates) {
         float rescale = Driver->GetSamplePeriod(0, float(SamplePeriodAtStop)) / Driver->GetSamplePeriod(-1, 0);
         if (rescale < 0.001f)
             rescale = 0.001f;
         StopRescale = double(rescale);
     }
-    // 16. (The full-screen window's settings line is redrawn here once it exists.)
+    // (The full-screen window's settings line is redrawn here once it exists.)
     PlotNow();
-    // 17.
+    // The acquisition timer runs again only while running.
     if (Running)
         RunTimer->start();
     else

@@ -14,25 +14,25 @@ using namespace Korvane_Global;
 
 void Korvane_Main::TrigModeButton_Click()
 {
-    // 1. Restarting the timer restarts its 250 ms period.
+    // Restarting the timer restarts its 250 ms period.
     AutoTriggerTimer->stop();
     TriggerMode = (TriggerMode + 1) % 3;
     AutoTriggerTimer->start();
-    // 2.
+    // Caption and a neutral status colour for the new mode.
     TrigModeButton->setButtonCaption(TrigModeText[size_t(TriggerMode)]);
     SetTriggerStatusColour(0x808080);
-    // 3.
+    // Only norm mode waits for a trigger (never in repetitive sampling).
     TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
-    // 4.
+    // An automatic trigger try follows within one 250 ms period.
     AutoArm = 19;
-    // 5.
+    // Free running has no trigger type to show.
     TrigTypeButton->setButtonCaption(TriggerMode == 2 ? QStringLiteral(" ")
                                                       : QString(QChar(u'0' + char16_t(TriggerType))));
-    // 6.
+    // Every module in use learns whether it waits for its trigger.
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
-    // 7.
+    // The pretrigger applies only while waiting for a trigger.
     PretriggerSlider_Change();
     SetDefaultLayering();
 }

@@ -1,6 +1,6 @@
 // Start-up: the program begins here, not in a window. The steps run once, in
-// order; the numbered comments follow the start-up order the whole program
-// agrees on, so that other windows can slot their own steps in.
+// order: driver and modules first, then the windows, each window restoring its
+// own settings, and the first capture last.
 #include "Korvane_EmptyForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
@@ -81,27 +81,27 @@ int Main(int argc, char **argv)
     ResetState();
     InstallTerminationHandlers(&app);
 
-    // 1. Locals: the name buffers and the issue-text buffer.
+    // Locals: the name buffers and the issue-text buffer.
     char nameBuffer[101] = {};
     char idBuffer[101] = {};
     uint16_t issueBuffer[50] = {};
     int32_t length = 0;
     int16_t channelsStarted = 0;
 
-    // 2.
+    // The whole command line; "DEBUG" alone turns on debug mode.
     CommandLineText = app.arguments().mid(1).join(QLatin1Char(' '));
     DebugMode = CommandLineText == QLatin1String("DEBUG");
-    // 3.
+    // The log opens first, so every later step can be traced.
     Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), DebugMode);
-    // 4.
+    // Banner line with the version.
     Log.PrintLog(QStringLiteral("Starting KorvaneX7 application ") + VersionText());
-    // 5.
+    // The driver connection and its record length.
     Log.PrintLog(QStringLiteral("Opening driver"));
     Driver = ProductionScopeDriver();
     DriverHandle = Driver->OpenDrvr();
     SampleDepth = ClampSampleDepth(Driver->GetSampleDepth());
     SettingsSuffix.clear();
-    // 6.
+    // Redraws stay off until the first plot; math rows are always in use.
     SuppressUpdates = true;
     ChannelInUse[5] = ChannelInUse[6] = true;
     Math1Channel = 5;
@@ -110,17 +110,17 @@ int Main(int argc, char **argv)
         ChannelOn[c] = ChannelInvert[c] = ChannelFFT[c] = false;
         CalSourceOn[c] = 0;
     }
-    // 7.
+    // The driver's issue text, for the log.
     Driver->DrvrIssue(issueBuffer);
     Log.PrintLog(QStringLiteral("Driver issue ") + DriverIssueText(issueBuffer));
-    // 8. The platform's own product name stands where a version word would be decoded.
+    // The platform's own product name stands where a version word would be decoded.
     auto *splash = new Korvane_SplashForm;
     const QString osText = QStringLiteral("Detected O.S.: ") + Platform::OSProductName();
     splash->Label1[4]->setText(osText);
     Log.PrintLog(QStringLiteral("Windows ver ") + osText);
     splash->show();
     EventPass();
-    // 9.
+    // Fixed colours and tables.
     ChannelColour[5] = 0x4040C0;
     ChannelColour[6] = 0x8080F0;
     TabColour[15] = 0xFF1B76;
@@ -132,7 +132,7 @@ int Main(int argc, char **argv)
     IDActive = false;
     TriggerChannel = 1;
 
-    // 10. Tab slots and the main window.
+    // Tab slots and the main window.
     auto *placeholder = new Korvane_EmptyForm;
     for (int t = 1; t <= 19; ++t)
         TabForms[t] = placeholder;
@@ -144,7 +144,7 @@ int Main(int argc, char **argv)
         MainForm->setPalette(pal);
     }
 
-    // 11. Tab windows.
+    // Tab windows.
     Log.PrintLog(QStringLiteral("Creating tab forms"));
     static const int32_t channelColours[5] = {0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B};
     for (int n = 1; n <= 4; ++n) {
@@ -159,7 +159,7 @@ int Main(int argc, char **argv)
     TabForms[18] = horz;
     SetTabBackColour(horz);
 
-    // 12. Skin list.
+    // Skin list.
     const QStringList skinNames =
         ListSkinNames(Platform::ProgramFolder() + QStringLiteral("/skins/"), &MainForm->SkinFiles);
     MainForm->SkinColourList->clear();
@@ -170,14 +170,14 @@ int Main(int argc, char **argv)
     else
         MainForm->SkinColourImage->hide();
 
-    // 13. Version text (the about tab's VersionText label gets it too once that tab exists).
+    // Version text (the about tab's VersionText label gets it too once that tab exists).
     splash->Label1[5]->setText(VersionText());
     EventPass();
 
-    // 14. Command line.
+    // Command line.
     ParseCommandLine();
 
-    // 15. Enumeration and product count.
+    // Enumeration and product count.
     NumInterfaces = Driver->Enumerate(&ForcedPort, &ForcedChannel);
     Log.PrintLog(QStringLiteral("NumIntsFound is ") + QString::number(NumInterfaces));
     NumScopes = 0;
@@ -190,16 +190,16 @@ int Main(int argc, char **argv)
     }
     Log.PrintLog(QStringLiteral("NumScopesFound is ") + QString::number(NumScopes));
 
-    // 16. Modules exist but none is of the product.
+    // Modules exist but none is of the product.
     if (NumScopes == 0 && NumInterfaces > 0)
         Platform::MsgBox(QStringLiteral("This application can only run with KorvaneX7's.") + CRLF +
                          QStringLiteral("Please close this application and replace instrument with KorvaneX7.") +
                          CRLF + QStringLiteral("Starting Application in DEMO Mode..."));
 
-    // 17. The option is checked again: the driver may have changed the values.
+    // The option is checked again: the driver may have changed the values.
     CheckCommandLine();
 
-    // 18. Demonstration fallback.
+    // Demonstration fallback.
     DemoMode = NumScopes == 0;
     if (DemoMode)
         Driver->SetDemoMode(1);
@@ -210,7 +210,7 @@ int Main(int argc, char **argv)
         NumScopes = 4;
     Log.PrintLog(QStringLiteral("Getting scope details"));
 
-    // 19. Identity, open and reset.
+    // Identity, open and reset.
     channelsStarted = 0;
     for (int n = 1; n <= 4; ++n) {
         if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[n]); tab && tab->TrigChanButton)
@@ -240,28 +240,28 @@ int Main(int argc, char **argv)
         }
     }
 
-    // 20. Module count line. (The statistics window builds its rows here once it exists.)
+    // Module count line. (The statistics window builds its rows here once it exists.)
     if (!DemoMode)
         splash->Label1[2]->setText(QStringLiteral("found %1 x KorvaneX7s").arg(channelsStarted));
     else
         splash->Label1[2]->setText(MainForm->DemoLabel->text() + QStringLiteral(" (4 channels)"));
 
-    // 21. Stack check and channel panel entries.
+    // Stack check and channel panel entries.
     CheckStack();
 
-    // 22. The math operator lists are filled here once the math tab exists.
-    // 23. The initial math choices are made here once the math tab exists.
+    // The math operator lists are filled here once the math tab exists.
+    // The initial math choices are made here once the math tab exists.
     if (!ChannelInUse[MasterChannel] && !DemoMode) {
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
     }
-    // 24. The about tab's device list is filled here once that tab exists; the
+    // The about tab's device list is filled here once that tab exists; the
     //     controller revisions are read now, as the list needs them.
     for (int n = 1; n <= 4; ++n)
         if (ChannelInUse[n])
             Driver->GetControllerRev(n, &ScopeControllerRev[n]);
 
-    // 25. Module initialisation and calibration values.
+    // Module initialisation and calibration values.
     for (int n = 1; n <= 4; ++n) {
         if (!ChannelInUse[n])
             continue;
@@ -275,16 +275,16 @@ int Main(int argc, char **argv)
         TabForms[n]->RestoreTabSettings();
     }
 
-    // 26.
+    // The master module becomes the trigger master and the first trigger channel.
     Driver->SetTrigMaster(MasterChannel, -1);
     horz->TrigChanButton_Click(int16_t(MasterChannel));
-    // 27. The about tab's calibration list is filled here once that tab exists.
+    // The about tab's calibration list is filled here once that tab exists.
 
-    // 28.
+    // Last line of the splash window.
     splash->Label1[3]->setText(QStringLiteral("starting application..."));
     EventPass();
 
-    // 29. and 30. Shaping the tab windows and the main window to their pictures.
+    // Shaping the tab windows and the main window to their pictures.
     for (int t = 1; t <= 19; ++t) {
         TabSlidOut[t] = false;
         if (TabForms[t] != placeholder) {
@@ -295,11 +295,11 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
     ShapeMainWindow();
 
-    // 31. The docking timer starts here once it exists; until then the tabs in use are
+    // The docking timer starts here once it exists; until then the tabs in use are
     //     placed beside the main window once, after it is shown (step 34).
-    // 32. The data tab's save button is coloured here once that tab exists.
+    // The data tab's save button is coloured here once that tab exists.
 
-    // 33.
+    // The main window appears and takes back its stored settings.
     splash->hide();
     Log.PrintLog(QStringLiteral("Showing main panel & restoring settings from registry"));
     if (QScreen *s = QGuiApplication::primaryScreen())
@@ -307,34 +307,34 @@ int Main(int argc, char **argv)
     MainForm->show();
     MainForm->RestoreScopeSettings();
 
-    // 34.
+    // Only the tabs of channels in use are shown.
     Log.PrintLog(QStringLiteral("Showing channel tabs"));
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
-    // 35. The statistics window is shown here once it exists.
+    // The statistics window is shown here once it exists.
 
-    // 36. Restore and show the other tabs (math, data, cursor and about join when built).
+    // Restore and show the other tabs (math, data, cursor and about join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
     horz->RestoreTabSettings();
     horz->show();
     PlaceTabsBesideMain();
 
-    // 37. and 38. The spectrum and full-screen windows are prepared here once they exist.
+    // The spectrum and full-screen windows are prepared here once they exist.
     MainForm->raise();
-    // 39. The cursor handles follow the cursor tab's switches once that tab exists.
+    // The cursor handles follow the cursor tab's switches once that tab exists.
 
-    // 40.
+    // Let the windows settle, then start acquiring.
     EventPass();
     MainForm->RunButton_Click();
-    // 41. The cursor handles are placed here once the cursors exist.
+    // The cursor handles are placed here once the cursors exist.
 
-    // 42.
+    // First plot: redraws are allowed from here on.
     SuppressUpdates = false;
     DisplayStale = false;
     MainForm->PlotNow();
     MainForm->Form_Activate();
 
-    // 43.
+    // The 250 ms timer and the trigger settings go live.
     MainForm->AutoTriggerTimer->start();
     MainForm->TriggerKnob_Done();
     Log.PrintLog(QStringLiteral("Running scope timer"));

@@ -48,18 +48,18 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     const int32_t yr = a.ValueTop - a.ValueBottom;
     const bool spectrum = a.SpectrumMode;
 
-    // 1. Dots switch
+    // Dots switch
     const bool dots = a.DotsWanted && (a.HorizZoom >= a.DotsHorizZoom || a.VertZoom >= a.DotsVertZoom) && !spectrum;
 
-    // 2. Clear
+    // Clear
     c.Cls();
     c.SetDrawWidth(1);
 
-    // 3. Size guard in the units left by the previous call
+    // Size guard in the units left by the previous call
     if (std::fabs(c.ScaleHeight()) <= 1 || std::fabs(c.ScaleWidth()) <= 1)
         return;
 
-    // 4. Pixel units
+    // Pixel units
     c.SetPixelScale();
     const double W = std::nearbyint(double(c.InnerPixelWidth()));
     const double H = std::nearbyint(std::fabs(double(c.InnerPixelHeight())));
@@ -68,7 +68,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     if (W < 1 || H < 1)
         return;
 
-    // 5. View
+    // View
     const double dx = double(xr) / (W * a.HorizZoom * a.TimebaseFactor);
     const double dy = double(yr) / (H * a.VertZoom);
     if (!std::isfinite(dx) || !std::isfinite(dy) || dx <= 0 || dy <= 0)
@@ -77,7 +77,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     ViewXMax = W * dx + ViewXMin;
     const double centre = (double(yr) - H * dy) * a.VertPan;
 
-    // 6. Zoom stop
+    // Zoom stop
     if (ViewXMax - ViewXMin < 2.0) {
         c.CurrentX = 0;
         c.CurrentY = 0;
@@ -85,7 +85,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         return;
     }
 
-    // 7. Vertical view and the normal scale
+    // Vertical view and the normal scale
     ViewYMin = centre - H * dy * 0.5;
     ViewYMax = centre + H * dy * 0.5;
     const double xMin = ViewXMin, xMax = ViewXMax, yMin = ViewYMin, yMax = ViewYMax;
@@ -98,7 +98,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     };
     normalScale();
 
-    // 8. Graticule
+    // Graticule
     c.SetForeColor(GraticuleColour);
     c.SetDotted(true);
     if (a.HalfGridRows > 0) {
@@ -123,7 +123,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         }
     }
 
-    // 9. Cursor positions; a time cursor outside the table is left out entirely.
+    // Cursor positions; a time cursor outside the table is left out entirely.
     int cursorIndex[3] = {0, 0, 0};
     bool cursorShown[3] = {false, false, false};
     int32_t level[3];
@@ -133,10 +133,10 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         level[k] = Platform::CLng(a.LevelCursorPos[k]);
     }
 
-    // 10.
+    // Solid lines again after the dotted cursor marks.
     c.SetDotted(false);
 
-    // 11. Trigger line and level mark
+    // Trigger line and level mark
     if (a.TriggerLevel >= -100 && a.TriggerLevel <= 100) {
         const double yT = a.TriggerLevel / 100.0 * 0.5 * yr;
         c.SetTriggerLine(0, yT, xMax - dx, yT);
@@ -152,7 +152,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         }
     }
 
-    // 12. Trigger-position mark
+    // Trigger-position mark
     if (a.TriggerMarkOn >= 0) {
         c.SetForeColor(White);
         const double x = a.TriggerSample, y = yMin;
@@ -165,7 +165,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
             c.Print(QStringLiteral("<"));
     }
 
-    // 13. Traces
+    // Traces
     std::vector<QPointF> joined;
     joined.reserve(size_t(std::max(0, std::min(a.IndexLast, table.LastIndex) - a.IndexFirst + 1)));
     for (int t = a.FirstTrace; t <= a.LastTrace; ++t) {
@@ -243,12 +243,12 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         }
     }
 
-    // 14.
+    // Texts in white at the normal scale.
     c.SetForeColor(White);
     c.SetDrawWidth(1);
     normalScale();
 
-    // 15. Cursor lines and texts
+    // Cursor lines and texts
     QString cursorText[3];
     int32_t cursorTextWidth[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
@@ -261,7 +261,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
             c.Line(0, level[k], a.IndexLast, level[k]);
     }
 
-    // 16. Time-cursor texts, stacked down from the top of the view
+    // Time-cursor texts, stacked down from the top of the view
     double y = yMax;
     for (int k = 0; k < 3; ++k) {
         if (!cursorShown[k])
@@ -275,7 +275,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         y += c.TextHeight(QStringLiteral(" "));
     }
 
-    // 17. Crossing marks
+    // Crossing marks
     for (int k = 0; k < 3; ++k) {
         if (!cursorShown[k])
             continue;

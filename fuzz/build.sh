@@ -12,8 +12,8 @@ CXX=${CXX:-clang++}
 flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 qt_cflags=$(pkg-config --cflags Qt6Widgets)
 qt_libs=$(pkg-config --libs Qt6Widgets)
-common="$src/toolkit/cDIBSection.cpp $src/toolkit/cDIBSectionRegion.cpp $src/core/log/DebugLog.cpp $src/core/platform/Platform.cpp"
-inc="-I$src -I$src/core -I$src/toolkit"
+common="$src/toolkit/cDIBSection.cpp $src/toolkit/cDIBSectionRegion.cpp $src/platform/DebugLog.cpp $src/platform/Platform.cpp"
+inc="-I$src -I$src/toolkit"
 for h in fuzz_region_data fuzz_bmp_shape; do
   $CXX $flags $inc $qt_cflags "$here/$h.cpp" $common $qt_libs -o "$out/$h"
 done

@@ -3,7 +3,7 @@
 #include "../core/Korvane_Global.h"
 #include "../core/Korvane_Main.h"
 #include "../core/PlotCanvas.h"
-#include "../core/platform/Platform.h"
+#include "platform/Platform.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "cDIBSection.h"
 
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 #include "platform/Platform.h"
 
 #include <QClipboard>

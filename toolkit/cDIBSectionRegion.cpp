@@ -1,7 +1,7 @@
 #include "cDIBSectionRegion.h"
 
 #include "cDIBSection.h"
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 #include "platform/Platform.h"
 
 #include <QFile>

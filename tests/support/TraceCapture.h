@@ -2,7 +2,7 @@
 // mode, to a file in a folder the test chooses).
 #pragma once
 
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The debug log: its lines, its indent and its failure paths. Message boxes are
 // captured through the automation file.
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

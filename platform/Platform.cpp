@@ -1,6 +1,6 @@
 #include "Platform.h"
 
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "SettingsValues.h"
 
 #include "Platform.h"
-#include "log/DebugLog.h"
+#include "platform/DebugLog.h"
 
 #include <cmath>
 #include <limits>
