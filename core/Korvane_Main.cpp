@@ -8,6 +8,7 @@
 #include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
@@ -391,9 +392,9 @@ void Korvane_Main::MakeDemoSamples()
 
 void Korvane_Main::AutoTriggerTimer_Timer()
 {
-    // The about tab's frame-rate read-out (FrameCount x 4) and the statistics refresh
-    // join here when those windows exist.
+    // The about tab's frame-rate read-out (FrameCount x 4) joins here when that tab exists.
     LastFrameRate = FrameCount * 4;
+    Korvane_StatsForm::Instance()->UpdateStats();
     FrameCount = 0;
     if (TriggerMode == 1 || RISMode || DemoMode) {
         AutoTicks = 0;

@@ -7,6 +7,8 @@
 #include "Korvane_SplashForm.h"
 #include "ScopeDriver.h"
 #include "StartupHelpers.h"
+#include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
@@ -240,11 +242,12 @@ int Main(int argc, char **argv)
         }
     }
 
-    // Module count line. (The statistics window builds its rows here once it exists.)
+    // Module count line, then the statistics rows of the channels in use so far.
     if (!DemoMode)
         splash->Label1[2]->setText(QStringLiteral("found %1 x KorvaneX7s").arg(channelsStarted));
     else
         splash->Label1[2]->setText(MainForm->DemoLabel->text() + QStringLiteral(" (4 channels)"));
+    Korvane_StatsForm::Instance()->Build();
 
     // Stack check and channel panel entries.
     CheckStack();
@@ -311,7 +314,7 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("Showing channel tabs"));
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
-    // The statistics window is shown here once it exists.
+    Korvane_StatsForm::Instance()->show();
 
     // Restore and show the other tabs (math, data, cursor and about join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
@@ -319,8 +322,19 @@ int Main(int argc, char **argv)
     horz->show();
     PlaceTabsBesideMain();
 
-    // The spectrum and full-screen windows are prepared here once they exist.
+    // The spectrum window's crosshair spans its canvas; the full-screen window is
+    //     prepared here once it exists. Then main, statistics and spectrum windows
+    //     come to the front in that order.
+    {
+        Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
+        fft->FFTCursorLineVert.Y1 = 0;
+        fft->FFTCursorLineVert.Y2 = Platform::PixelsToTwipsY(fft->height());
+        fft->FFTCursorLineHoriz.X1 = 0;
+        fft->FFTCursorLineHoriz.X2 = Platform::PixelsToTwipsX(fft->width());
+    }
     MainForm->raise();
+    Korvane_StatsForm::Instance()->raise();
+    Korvane_FFTForm::Instance()->raise();
     // The cursor handles follow the cursor tab's switches once that tab exists.
 
     // Let the windows settle, then start acquiring.
