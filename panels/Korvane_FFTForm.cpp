@@ -7,7 +7,6 @@
 #include "../core/PlotCanvas.h"
 #include "../core/ScopeDriver.h"
 #include "../core/WindowDrag.h"
-#include "StatsMeasure.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
@@ -20,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QGuiApplication>
 #include <cmath>
 
 using namespace Korvane_Global;
@@ -105,6 +106,16 @@ float VoltsPerADCStep(int c)
         return TabForms[15] ? TabForms[15]->Math2GetVoltsPerADCStep() : 0.0f;
     auto *tab = c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
     return tab ? tab->GetVoltsPerADCStep() : 0.0f;
+}
+
+// The cursor's frequency: below 1 kHz in Hz, below 1 MHz in KHz, else in MHz.
+QString FrequencyText(double f)
+{
+    if (f < 1000)
+        return Platform::Format(f, QStringLiteral("0.00Hz"));
+    if (f < 1000000)
+        return Platform::Format(f / 1000, QStringLiteral("0.00KHz"));
+    return Platform::Format(f / 1000000, QStringLiteral("0.00MHz"));
 }
 
 } // namespace
@@ -195,6 +206,12 @@ Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Q
 
     const int w = Platform::TwipsToPixelsX(5895), h = Platform::TwipsToPixelsY(3135);
     resize(w + 2 * b, h + 2 * b);
+    // Until a stored place says otherwise, the top right corner of the screen, clear of
+    // the statistics window at the top left.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() + 1 - width(), area.top());
+    }
 
     connect(Canvas, &PlotCanvas::MouseDown, this, &Korvane_FFTForm::Canvas_MouseDown);
     connect(Canvas, &PlotCanvas::MouseMove, this, &Korvane_FFTForm::Canvas_MouseMove);
@@ -324,7 +341,7 @@ void Korvane_FFTForm::Canvas_UpdateStats()
     const bool dB = DbPlot();
 
     QString freq = QStringLiteral("Cursor@ FREQ: ") +
-                   (scaled ? StatsMeasure::FrequencyValueText(f) : QStringLiteral("!")) + QStringLiteral(" MAG: ") +
+                   (scaled ? FrequencyText(f) : QStringLiteral("!")) + QStringLiteral(" MAG: ") +
                    Platform::Format(magnitude, QStringLiteral("0.0dB"));
     QString mag = QStringLiteral("HORZ: ") +
                   (scaled ? Platform::SingleToText(float(double(nyquist) / 20)) : QStringLiteral("!")) +

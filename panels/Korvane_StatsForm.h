@@ -20,6 +20,8 @@ class QLabel;
 class Korvane_StatsForm : public QWidget {
     Q_OBJECT
 public:
+    // The program's window is Instance(); tests make windows of their own.
+    explicit Korvane_StatsForm(QWidget *parent = nullptr);
     // The window, created on first use.
     static Korvane_StatsForm *Instance();
     // The window when it has been created, else nullptr.
@@ -47,6 +49,5 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    explicit Korvane_StatsForm(QWidget *parent = nullptr);
     void UpdateRow(int n);
 };

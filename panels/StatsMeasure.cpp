@@ -68,7 +68,7 @@ std::optional<double> PeriodInSamples(const Crossings &c)
     return double(at[size_t(n)] - at[1]) / double(n - 1);
 }
 
-QString FrequencyValueText(double f)
+static QString FrequencyValueText(double f)
 {
     if (f < 999.99999)
         return Platform::Format(f, QStringLiteral("0.00Hz"));

@@ -43,10 +43,9 @@ Crossings FindCrossings(const float *samples, int count, double mean);
 std::optional<double> PeriodInSamples(const Crossings &c);
 
 // "low signal" without a period, "!" when the period in seconds is not positive
-// (or not a number), else the frequency in Hz, KHz or MHz with two decimals.
+// (or not a number), else the frequency with two decimals: below 999.99999 in Hz,
+// below 999999.99999 in KHz, else in MHz.
 QString FrequencyText(std::optional<double> periodSamples, double samplePeriod);
-// The frequency alone: below 999.99999 in Hz, below 999999.99999 in KHz, else MHz.
-QString FrequencyValueText(double hertz);
 
 // A voltage with two decimals and a "+" in front of everything that has no "-".
 QString SignedVolts(double volts);
