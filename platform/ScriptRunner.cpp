@@ -37,6 +37,7 @@ namespace Platform {
 namespace {
 
 const QString Unnamed = QStringLiteral("(unnamed)");
+const QString NotRun = QStringLiteral("; the script is not run");
 
 bool HasProperty(const QObject *o, const char *name) { return o->metaObject()->indexOfProperty(name) >= 0; }
 
@@ -412,7 +413,9 @@ QWidget *ResolveScriptAddress(const QString &address, QString *error)
     QWidget *w = FindWindow(parts.first(), error);
     for (qsizetype i = 1; w && i < parts.size(); ++i) {
         QWidget *c = parts[i].isEmpty() ? nullptr : w->findChild<QWidget *>(parts[i]);
-        if (!c)
+        if (parts[i].isEmpty())
+            *error = QStringLiteral("empty control name in %1").arg(address);
+        else if (!c)
             *error = QStringLiteral("unknown control %1 in %2").arg(parts[i], ScriptAddress(w));
         w = c;
     }
@@ -439,7 +442,7 @@ bool ScriptRunner::LoadFile(const QString &path)
     // regular file before a byte is read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Error(0, Reading(path, errno));
+        Error(0, Reading(path, errno) + NotRun);
         return false;
     }
     struct stat st = {};
@@ -464,7 +467,7 @@ bool ScriptRunner::LoadFile(const QString &path)
     }
     ::close(fd);
     if (!problem.isEmpty()) {
-        Error(0, problem);
+        Error(0, problem + NotRun);
         return false;
     }
     return LoadText(data);
@@ -475,7 +478,7 @@ bool ScriptRunner::LoadText(const QByteArray &content)
     m_lines.clear();
     m_next = 0;
     const auto refuse = [this](int line, const QString &reason) {
-        Error(line, reason + QStringLiteral("; the script is not run"));
+        Error(line, reason + NotRun);
         m_lines.clear();
         return false;
     };
@@ -497,7 +500,7 @@ bool ScriptRunner::LoadText(const QByteArray &content)
             bytes.remove(0, 3);
         if (bytes.size() > MaxLineBytes)
             return refuse(number, QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
-        QStringDecoder decode(QStringDecoder::Utf8);
+        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         const QString text = QString(decode.decode(bytes)).trimmed();
         if (decode.hasError())
             return refuse(number, QStringLiteral("the line is not UTF-8 text"));
