@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 namespace TestSupport {
 
@@ -57,7 +58,8 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
     if (!dir.isValid())
         return run;
     const QString scriptPath = options.scriptPath.isEmpty() ? dir.filePath(QStringLiteral("script.txt")) : options.scriptPath;
-    if (options.scriptPath.isEmpty()) {
+    const bool scripted = !options.scriptPath.isEmpty() || !script.isEmpty();
+    if (options.scriptPath.isEmpty() && scripted) {
         QFile f(scriptPath);
         if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0)
             return run;
@@ -72,7 +74,10 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("KORVANEX7_SIM"), options.sim);
     env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-    env.insert(QStringLiteral("KORVANEX7_SCRIPT"), scriptPath);
+    if (scripted)
+        env.insert(QStringLiteral("KORVANEX7_SCRIPT"), scriptPath);
+    else
+        env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
     if (options.automation)
         env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), automation);
     else
@@ -100,7 +105,7 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
     bool terminated = false;
     while (p.state() != QProcess::NotRunning && clock.elapsed() < options.timeoutMs) {
         if (!terminated && watch.seen()) {
-            p.terminate();
+            ::kill(pid_t(p.processId()), options.terminateSignal ? options.terminateSignal : SIGTERM);
             terminated = true;
         }
         p.waitForFinished(50);

@@ -30,9 +30,11 @@ struct ScriptOptions {
     QList<QPair<QString, QString>> environment;  // more variables (KORVANEX7_SAVE_AS, LC_ALL, ...); empty value unsets
     QString scriptPath;                          // run this file as the script instead of the text given
     bool automation = true;                      // set KORVANEX7_AUTOMATION (the script runs only with it)
-    // End the program with SIGTERM once the driver trace has a line starting with this
-    // (for scripts that do not close, e.g. a refused script file).
+    // End the program with terminateSignal (SIGTERM unless set: the close button's path)
+    // once the driver trace has a line starting with this, for runs that do not close
+    // by script (a refused script file, no script at all).
     QString terminateWhenTraced;
+    int terminateSignal = 0;
     int timeoutMs = 120000;                      // the bound on the whole run
 };
 
@@ -54,7 +56,8 @@ struct ScriptRun {
     QStringList traced(const QString &operation) const;
 };
 
-// Runs the program with `script` (the text of a script file) and waits for its end.
+// Runs the program with `script` (the text of a script file; no KORVANEX7_SCRIPT when
+// it is empty and no scriptPath is given) and waits for its end.
 ScriptRun RunScript(const QString &script, const ScriptOptions &options = {});
 
 } // namespace TestSupport
