@@ -8,7 +8,10 @@
 // before the next one. Nothing here blocks the loop; `wait` is a timer. Blank
 // lines and lines whose first non-blank character is '#' are skipped. A line
 // that cannot be carried out appends "SCRIPT ERROR <line> <reason>" to the
-// automation file and the script goes on with the next line.
+// automation file and the script goes on with the next line. A command runs to
+// its end before the next one starts, so a handler that waited in a modal window
+// of its own would hold the script; the program's message boxes and save dialogs
+// answer at once in automation mode.
 //
 //   wait MS                       let the program run for MS milliseconds (0..600000)
 //   click ADDRESS [left|right|middle]

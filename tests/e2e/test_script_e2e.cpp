@@ -249,7 +249,9 @@ void TestScriptE2E::grabWritesPicturesOfTheDrawnSize()
 
 void TestScriptE2E::listNamesEveryWindowAndControl()
 {
-    const ScriptRun r = RunScript(QStringLiteral("list\nclose\n"));
+    // With a spectrum on, so that the spectrum window exists too.
+    const QString spectrumOn = QStringLiteral("click Korvane_Tab1#1/FFTButton\nwait 300\n");
+    const ScriptRun r = RunScript(spectrumOn + QStringLiteral("list\nclose\n"));
     QVERIFY(r.finished);
     QVERIFY(!r.automation.isEmpty());
     QStringList addresses;
@@ -267,14 +269,14 @@ void TestScriptE2E::listNamesEveryWindowAndControl()
     }
     QCOMPARE(QSet<QString>(addresses.begin(), addresses.end()).size(), addresses.size());
     for (const char *w : {"Korvane_Main", "Korvane_Tab1#1", "Korvane_Tab1#2", "Korvane_Tab1#3", "Korvane_Tab1#4",
-                          "Korvane_TabHorz"})
+                          "Korvane_TabHorz", "Korvane_FFTForm"})
         QVERIFY2(windows.contains(QLatin1String(w)), w);
     for (const char *c : {"Korvane_Main/TimeBaseKnob KnobControl1", "Korvane_Main/TriggerKnob/ZeroButton ButtonControl1",
                           "Korvane_Tab1#3/Coupling2 QRadioButton", "Korvane_TabHorz/TrigChanButton4 ButtonControl1"})
         QVERIFY2(r.automation.filter(QLatin1String(c)).size() == 1, c);
 
     // Every address the list gives finds its control again.
-    QString script;
+    QString script = spectrumOn;
     for (const QString &a : addresses)
         script += QStringLiteral("text ") + a + QLatin1Char('\n');
     const ScriptRun again = RunScript(script + QStringLiteral("close\n"));
