@@ -1,110 +1,76 @@
 #include "WindowDrag.h"
 
-#include <QEvent>
+#include <QApplication>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
-namespace {
-
-// Follows the mouse with the window while the window holds the mouse, and lets
-// go at the release. It lives only as long as the drag.
-class Follower : public QObject {
-public:
-    Follower(QWidget *window, const QPointF &globalPos, Qt::Edges resizeEdges = {})
-        : QObject(window), w(window), edges(resizeEdges), startMouse(globalPos.toPoint()),
-          startGeometry(window->geometry())
-    {
-        setObjectName(QStringLiteral("WindowDragFollower"));
-        window->installEventFilter(this);
-        window->grabMouse();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseMove:
-            if (w)
-                follow(static_cast<QMouseEvent *>(e)->globalPosition().toPoint() - startMouse);
-            return true;
-        case QEvent::MouseButtonRelease:
-            end();
-            return true;
-        case QEvent::Hide:
-        case QEvent::WindowDeactivate:
-            end();
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    void follow(QPoint d)
-    {
-        if (!edges) {
-            w->move(startGeometry.topLeft() + d);
-            return;
-        }
-        QRect g = startGeometry;
-        const QSize least = w->minimumSize().expandedTo(QSize(1, 1));
-        if (edges & Qt::LeftEdge)
-            g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
-        if (edges & Qt::RightEdge)
-            g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
-        if (edges & Qt::TopEdge)
-            g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
-        if (edges & Qt::BottomEdge)
-            g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
-        w->setGeometry(g);
-    }
-
-    void end()
-    {
-        if (w) {
-            w->removeEventFilter(this);
-            w->releaseMouse();
-        }
-        setObjectName(QString());
-        deleteLater();
-    }
-
-    QPointer<QWidget> w;
-    Qt::Edges edges;
-    QPoint startMouse;
-    QRect startGeometry;
-};
-
-} // namespace
-
-namespace {
-// A second press while the window already follows the mouse changes nothing.
-bool Following(QWidget *window)
+WindowDragger::WindowDragger(QWidget *surface, Qt::MouseButtons buttons, bool consume,
+                             std::function<void()> finished)
+    : QObject(surface), m_surface(surface), m_buttons(buttons), m_consume(consume), m_finished(std::move(finished))
 {
-    return window->findChild<QObject *>(QStringLiteral("WindowDragFollower"), Qt::FindDirectChildrenOnly) != nullptr;
-}
-} // namespace
-
-void WindowDrag::Begin(QWidget *window, const QPointF &globalPos)
-{
-    if (!window)
-        return;
-    window = window->window();
-    QWindow *handle = window->windowHandle();
-    if (!Following(window) && !(handle && handle->startSystemMove()))
-        new Follower(window, globalPos);
-    window->raise();
+    if (surface)
+        surface->installEventFilter(this);
 }
 
-void WindowDrag::BeginResize(QWidget *window, Qt::Edges edges, const QPointF &globalPos)
+void WindowDragger::Finish()
 {
-    if (!window || !edges)
-        return;
-    window = window->window();
-    QWindow *handle = window->windowHandle();
-    if (!Following(window) && !(handle && handle->startSystemResize(edges)))
-        new Follower(window, globalPos, edges);
+    m_armed = false;
+    m_manual = false;
+    if (m_finished)
+        m_finished();
+}
+
+bool WindowDragger::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_surface)
+        return false;
+    QWidget *window = m_surface->window();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!(m_buttons & e->button()) || m_armed)
+            return m_consume && (m_buttons & e->button());
+        m_armed = true;
+        m_manual = false;
+        m_button = e->button();
+        m_pressGlobal = e->globalPosition().toPoint();
+        m_windowStart = window->pos();
+        return m_consume;
+    }
+    case QEvent::MouseMove: {
+        if (!m_armed)
+            return false;
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!(e->buttons() & m_button)) {
+            // The release went elsewhere (a grab was lost): the press is over.
+            Finish();
+            return false;
+        }
+        const QPoint delta = e->globalPosition().toPoint() - m_pressGlobal;
+        if (!m_manual) {
+            if (delta.manhattanLength() < QApplication::startDragDistance())
+                return m_consume;
+            QWindow *handle = window->windowHandle();
+            if (m_button == Qt::LeftButton && handle && handle->startSystemMove()) {
+                // The window manager moves the window from here and keeps the release.
+                Finish();
+                return true;
+            }
+            m_manual = true;
+        }
+        window->move(m_windowStart + delta);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!m_armed || e->button() != m_button)
+            return false;
+        const bool dragged = m_manual;
+        Finish();
+        return m_consume || dragged;
+    }
+    default:
+        return false;
+    }
 }

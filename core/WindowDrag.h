@@ -1,23 +1,47 @@
-// Moving a caption-less window by a press on its surface, as a press on a caption
-// bar would: the window system takes over the move where it offers that (a window
-// manager with a move request), otherwise the window follows the mouse itself
-// until the button comes up. The floating windows (statistics, spectrum, the
-// offset-null dialog) start it from their mouse-down handlers.
+// Dragging a window by a press on its surface, for windows without a caption bar
+// (the main window by its skin picture, the full-screen window by its plot).
+//
+// The press itself moves nothing: the drag begins only once the pointer has gone
+// past the platform's drag distance with the button held, so a click or a double
+// click on the surface still arrives as one. The drag is then handed to the window
+// manager's own move loop when it offers one (left button, _NET_WM_MOVERESIZE),
+// which keeps its snapping and edge rules; otherwise, and for the other buttons,
+// the window follows the pointer here until the button is released. Either way the
+// `finished` callback runs once per press: when the window manager has taken the
+// move over, or at the release.
 #pragma once
 
-#include <QPointF>
-#include <Qt>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <functional>
 
 class QWidget;
 
-namespace WindowDrag {
+class WindowDragger : public QObject {
+    Q_OBJECT
+public:
+    // Watches presses of `buttons` on `surface` (a control of the window to drag, or
+    // the window itself). With `consume`, the watched presses go no further: the
+    // surface is only a handle. The dragger belongs to the surface.
+    WindowDragger(QWidget *surface, Qt::MouseButtons buttons, bool consume, std::function<void()> finished);
 
-// Starts moving `window` (a top-level window) from a press at `globalPos`, then
-// brings the window to the front.
-void Begin(QWidget *window, const QPointF &globalPos);
+    // True while this dragger moves the window itself.
+    bool Dragging() const { return m_manual; }
 
-// Starts resizing `window` by the given edges from a press at `globalPos`, the way
-// a press on a sizing border does; the window never shrinks below its minimum size.
-void BeginResize(QWidget *window, Qt::Edges edges, const QPointF &globalPos);
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
-} // namespace WindowDrag
+private:
+    void Finish();
+
+    QPointer<QWidget> m_surface;
+    Qt::MouseButtons m_buttons;
+    bool m_consume = false;
+    std::function<void()> m_finished;
+    bool m_armed = false;       // a watched button is down and the drag has not been handed over
+    bool m_manual = false;      // the window follows the pointer here
+    Qt::MouseButton m_button = Qt::NoButton;
+    QPoint m_pressGlobal;
+    QPoint m_windowStart;
+};

@@ -12,13 +12,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWindow>
+#include <algorithm>
 #include <QScreen>
 #include <QGuiApplication>
 #include <cmath>
@@ -213,6 +214,7 @@ Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Q
         move(area.right() + 1 - width(), area.top());
     }
 
+    new WindowDragger(Canvas, Qt::LeftButton, false, nullptr);
     connect(Canvas, &PlotCanvas::MouseDown, this, &Korvane_FFTForm::Canvas_MouseDown);
     connect(Canvas, &PlotCanvas::MouseMove, this, &Korvane_FFTForm::Canvas_MouseMove);
     connect(ClipboardButton, &ButtonControl1::Click, this, &Korvane_FFTForm::ClipboardButton_Click);
@@ -251,12 +253,44 @@ Qt::Edges Korvane_FFTForm::EdgesAt(QPoint p) const
 
 void Korvane_FFTForm::mousePressEvent(QMouseEvent *e)
 {
+    if (e->button() != Qt::LeftButton)
+        return;
+    const Qt::Edges edges = EdgesAt(e->position().toPoint());
+    if (!edges)
+        return;
+    // The window manager's own sizing loop where it offers one; otherwise the border
+    // follows the mouse here until the release.
+    QWindow *handle = windowHandle();
+    if (handle && handle->startSystemResize(edges))
+        return;
+    sizing = edges;
+    sizingFrom = e->globalPosition().toPoint();
+    sizingStart = geometry();
+}
+
+void Korvane_FFTForm::mouseReleaseEvent(QMouseEvent *e)
+{
     if (e->button() == Qt::LeftButton)
-        WindowDrag::BeginResize(this, EdgesAt(e->position().toPoint()), e->globalPosition());
+        sizing = {};
 }
 
 void Korvane_FFTForm::mouseMoveEvent(QMouseEvent *e)
 {
+    if (sizing) {
+        const QPoint d = e->globalPosition().toPoint() - sizingFrom;
+        QRect g = sizingStart;
+        const int least = 2 * BorderPx() + 1;
+        if (sizing & Qt::LeftEdge)
+            g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least));
+        if (sizing & Qt::RightEdge)
+            g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least));
+        if (sizing & Qt::TopEdge)
+            g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least));
+        if (sizing & Qt::BottomEdge)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least));
+        setGeometry(g);
+        return;
+    }
     const Qt::Edges edges = EdgesAt(e->position().toPoint());
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
@@ -391,10 +425,9 @@ void Korvane_FFTForm::Canvas_UpdateStats()
 
 void Korvane_FFTForm::Canvas_MouseDown(int Button, int, float, float)
 {
+    // The left button drags the window (the canvas's dragger takes that press).
     if (Button == 2)
         CursorLocked = !CursorLocked;
-    else if (Button == 1)
-        WindowDrag::Begin(this, QCursor::pos());
 }
 
 void Korvane_FFTForm::Canvas_MouseMove(int, int, float X, float Y)

@@ -61,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     explicit Korvane_FFTForm(QWidget *parent = nullptr);
@@ -68,5 +69,8 @@ private:
     Qt::Edges EdgesAt(QPoint p) const;
 
     QWidget *client = nullptr;       // the inner area inside the sizing border
+    Qt::Edges sizing;                // the edges the mouse moves while the border is dragged here
+    QPoint sizingFrom;
+    QRect sizingStart;
     bool redrawingFromResize = false;
 };

@@ -85,7 +85,6 @@ Korvane_OffsetNullForm::Korvane_OffsetNullForm(QWidget *parent) : QWidget(parent
     }
     CurrentNullText->setToolTip(QStringLiteral("This is the current offset (in raw ADC steps) for this range"));
     CurrentNullText->setGeometry(Twips(90, 2700, 3360, 315));
-    CurrentNullText->installEventFilter(this);
 
     auto makeButton = [this](const char *name, const QString &caption, const QString &tip, int32_t fill, int left) {
         auto *b = new ButtonControl1(this);
@@ -118,6 +117,10 @@ Korvane_OffsetNullForm::Korvane_OffsetNullForm(QWidget *parent) : QWidget(parent
     WaitForUpdateTimer2 = new QTimer(this);
     WaitForUpdateTimer2->setObjectName(QStringLiteral("WaitForUpdateTimer2"));
     WaitForUpdateTimer2->setInterval(50);
+
+    // The surface, the instructions and the read-out move the dialog, with any button.
+    new WindowDragger(this, Qt::AllButtons, false, nullptr);
+    new WindowDragger(CurrentNullText, Qt::AllButtons, true, nullptr);
 
     connect(ApplyNullButton, &ButtonControl1::Click, this, &Korvane_OffsetNullForm::ApplyNullButton_Click);
     connect(CancelNullButton, &ButtonControl1::Click, this, &Korvane_OffsetNullForm::CancelNullButton_Click);
@@ -202,22 +205,4 @@ void Korvane_OffsetNullForm::paintEvent(QPaintEvent *)
     p.setPen(Platform::ToQColor(0x202020));
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
-}
-
-void Korvane_OffsetNullForm::mousePressEvent(QMouseEvent *e)
-{
-    // The surface and the instructions move the dialog, with any button; the channel
-    // line does not react.
-    if (childAt(e->position().toPoint()) != CurrentChanText)
-        WindowDrag::Begin(this, e->globalPosition());
-    e->accept();
-}
-
-bool Korvane_OffsetNullForm::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == CurrentNullText && e->type() == QEvent::MouseButtonPress) {
-        WindowDrag::Begin(this, static_cast<QMouseEvent *>(e)->globalPosition());
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
 }

@@ -47,9 +47,7 @@ public:
     void WaitForUpdateTimer2_Timer();
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     explicit Korvane_OffsetNullForm(QWidget *parent = nullptr);

@@ -149,6 +149,10 @@ Korvane_StatsForm::Korvane_StatsForm(QWidget *parent) : QWidget(parent, Qt::Tool
         l->move((box->width() - l->width()) / 2, inset);
     }
     makeTitle(11, UseAsARuler, QStringLiteral("+999.99"), 0x0000FF)->move(UseAsARuler->frameWidth(), inset);
+
+    // Any button on the background or the header moves the window, which then comes
+    // to the front; the rows keep their presses to themselves.
+    new WindowDragger(this, Qt::AllButtons, false, [this] { raise(); });
 }
 
 void Korvane_StatsForm::Build()
@@ -287,9 +291,3 @@ void Korvane_StatsForm::UpdateRow(int n)
     }
 }
 
-void Korvane_StatsForm::mousePressEvent(QMouseEvent *e)
-{
-    // Any button on the background or the header moves the window.
-    WindowDrag::Begin(this, e->globalPosition());
-    e->accept();
-}

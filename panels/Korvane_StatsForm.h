@@ -45,9 +45,6 @@ public:
     std::array<std::array<QLabel *, 6>, 7> ChStatsLabel{};    // [n][1..5]: n + "ChStats_" + k
     std::array<std::array<QLabel *, 7>, 7> CursStatsLabel{};  // [n][1..6]: n + "CursStats_" + k
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-
 private:
     void UpdateRow(int n);
 };

@@ -238,6 +238,35 @@ private slots:
         ChannelFFT[1] = false;
     }
 
+    // A left drag on the canvas moves the window; a drag on its border sizes it.
+    void moveAndSize()
+    {
+        SpectrumRig rig;
+        ChannelFFT[1] = true;
+        rig.main->PlotNow();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form));
+        auto send = [](QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        const QPoint start = rig.form->pos();
+        const QPoint at(rig.form->Canvas->width() / 2, rig.form->Canvas->height() / 2);
+        send(rig.form->Canvas, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(rig.form->Canvas, QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+        send(rig.form->Canvas, QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.form->pos(), start + QPoint(30, 20), 2000);
+        QVERIFY(!rig.form->CursorLocked);
+
+        const QSize size = rig.form->size();
+        const QPoint corner(rig.form->width() - 1, rig.form->height() - 1);
+        send(rig.form, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        send(rig.form, QEvent::MouseMove, corner + QPoint(50, 40), Qt::NoButton, Qt::LeftButton);
+        send(rig.form, QEvent::MouseButtonRelease, corner + QPoint(50, 40), Qt::LeftButton, Qt::NoButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.form->size(), size + QSize(50, 40), 2000);
+        rig.form->resize(size);
+        ChannelFFT[1] = false;
+    }
+
     // The clipboard button refreshes the information line and puts a picture of the
     // window on the clipboard.
     void clipboardButton()
