@@ -3,8 +3,23 @@
 #include "platform/Platform.h"
 
 #include <cmath>
+#include <vector>
 
 namespace StatsMeasure {
+
+namespace {
+// A sample to the nearest whole count, halves to even (the platform's whole-number
+// conversion: not a number gives 0, the ends of the range hold).
+inline int32_t WholeCounts(float x)
+{
+    const double r = std::nearbyint(double(x));
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return int32_t(-2147483647 - 1);
+    return r == r ? int32_t(r) : 0;
+}
+} // namespace
 
 RecordStats MeasureRecord(const float *samples, int count)
 {
@@ -13,7 +28,7 @@ RecordStats MeasureRecord(const float *samples, int count)
         return s;
     double sum = 0;
     for (int i = 0; i < count; ++i) {
-        const int32_t v = Platform::CLng(samples[i]);
+        const int32_t v = WholeCounts(samples[i]);
         sum += v;
         if (v > s.maximum)
             s.maximum = v;
@@ -29,12 +44,17 @@ RecordStats MeasureRecord(const float *samples, int count)
 Crossings FindCrossings(const float *samples, int count, double mean)
 {
     Crossings c;
-    // Coarse counts: rounded, then eighths truncated toward zero.
-    auto t = [samples](int i) { return Platform::CLng(samples[i]) / 8; };
+    if (count < 8)
+        return c;
+    // Running sums of the coarse counts (rounded, then eighths truncated toward zero),
+    // so that each four-sample sum is one difference.
+    std::vector<int64_t> sum(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        sum[size_t(i) + 1] = sum[size_t(i)] + WholeCounts(samples[i]) / 8;
+    auto sum4 = [&sum](int i) { return double(2 * (sum[size_t(i) + 4] - sum[size_t(i)])); };
     int i = 0;
     while (i <= count - 8) {
-        const double a = 2.0 * (t(i) + t(i + 1) + t(i + 2) + t(i + 3));
-        const double b = 2.0 * (t(i + 4) + t(i + 5) + t(i + 6) + t(i + 7));
+        const double a = sum4(i), b = sum4(i + 4);
         int *n = nullptr;
         std::array<int, MaxCrossings + 1> *at = nullptr;
         if (a <= mean && b > mean) {
