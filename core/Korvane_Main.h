@@ -80,9 +80,9 @@ public:
     void CreatePlotControls();
     // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
     // while SuppressUpdates is set. Reads the cursor tab's check boxes "VertCursorEn0".."2" and
-    // "HorizCursorEn0".."2" (QAbstractButton, checked = on) and the math tab's option
-    // "FFTPlotType0" (QAbstractButton, checked = dB plot) and list "FFTWindowCombo" (QComboBox)
-    // by object name; a tab that is not there yet reads as cursors off, dB plot, window 0.
+    // "HorizCursorEn0".."2" (QAbstractButton, checked = on) by object name, a tab that is not
+    // there yet reading as cursors off, and the math tab's spectrum plot type and window
+    // (without a math tab: dB plot, window 0).
     void PlotNow();
     // Moves the view marks on the two cursor bars to the given view (record units).
     void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);

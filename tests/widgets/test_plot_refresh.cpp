@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
 #include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -40,23 +41,11 @@ public:
     }
 };
 
-// The math tab's spectrum settings as the redraw finds them.
-struct MathTabStandIn {
-    Korvane_TabForm *tab = new Korvane_TabForm;
-    QRadioButton *dB = new QRadioButton(tab);
-    QRadioButton *linear = new QRadioButton(tab);
-    QComboBox *window = new QComboBox(tab);
-    MathTabStandIn()
-    {
-        dB->setObjectName(QStringLiteral("FFTPlotType0"));
-        linear->setObjectName(QStringLiteral("FFTPlotType1"));
-        window->setObjectName(QStringLiteral("FFTWindowCombo"));
-        for (int i = 0; i < 5; ++i)
-            window->addItem(QString::number(i));
-        dB->setChecked(true);
-        TabForms[15] = tab;
-    }
-    ~MathTabStandIn()
+// The math tab, whose spectrum settings the redraw reads.
+struct MathTabForTest {
+    Korvane_TabMath *tab = new Korvane_TabMath;
+    MathTabForTest() { TabForms[15] = tab; }
+    ~MathTabForTest()
     {
         TabForms[15] = nullptr;
         delete tab;
@@ -65,7 +54,7 @@ struct MathTabStandIn {
 
 struct PlotRig : AcqRig {
     SpectrumDriver spectrum;
-    MathTabStandIn math;
+    MathTabForTest math;
     PlotRig() : AcqRig(0xF, 0x3)
     {
         Driver = &spectrum;
@@ -257,9 +246,8 @@ private slots:
         QFETCH(float, magnitude);
         QFETCH(float, shown);
         PlotRig rig;
-        rig.math.dB->setChecked(dB);
-        rig.math.linear->setChecked(!dB);
-        rig.math.window->setCurrentIndex(window);
+        rig.math.tab->FFTPlotType[dB ? 0 : 1]->setChecked(true);
+        rig.math.tab->FFTWindowCombo->setCurrentIndex(window);
         rig.spectrum.magnitude = [magnitude](int) { return magnitude; };
         for (int i = 0; i <= WaveDataLast; ++i)
             WaveData[2][i] = float(i % 255 - 127);
