@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <algorithm>
 
 using namespace Korvane_Global;
@@ -106,7 +105,6 @@ void Korvane_TabMath::CreateControls()
         list->setFont(listFont);
         list->setToolTip(tip);
         list->setStyleSheet(listStyle);
-        list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         return list;
     };
     const QString tipA = QStringLiteral("Select the 1st channel to operate on");
