@@ -217,8 +217,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
 
-    // The plot and the display controls.
+    // The plot and the display controls, then the cursor handles on the plot's bars.
     CreatePlotControls();
+    CreateCursorHandles();
 
     // Connections, after the design properties are in place.
     connect(RunTimer, &QTimer::timeout, this, &Korvane_Main::RunTimer_Timer);
@@ -484,8 +485,6 @@ void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset)
     knob->setKnobFillColor(result);
 }
 
-void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
-void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
 void Korvane_Main::Form_Activate() {}
 void Korvane_Main::TabTimer_Timer() {}
 
