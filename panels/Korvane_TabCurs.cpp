@@ -46,13 +46,13 @@ void Korvane_TabCurs::CreateControls()
         TabName->setPalette(pal);
     }
 
-    const QFont font = Platform::MakeFont(QStringLiteral("MS Sans Serif"), 8.25);
+    // The narrow face keeps "Volts Cursor 1" whole within the switch's 1335 twips.
+    const QFont font = Platform::MakeFont(QStringLiteral("Arial"), 8.25);
     auto makeSwitch = [&](const QString &name, const QString &caption, int top, int k) {
         auto *box = new TabCheckBox(caption, this);
         box->setObjectName(name);
         box->setGeometry(TwipsRect(SwitchLeft, top, SwitchWidth, SwitchHeight));
         box->setFont(font);
-        box->setAutoFillBackground(true);
         QPalette pal = box->palette();
         pal.setColor(QPalette::Window, Platform::ToQColor(uint32_t(CursorColour[k])));
         pal.setColor(QPalette::WindowText, Platform::ToQColor(CaptionColour));
@@ -96,8 +96,13 @@ void Korvane_TabCurs::VertCursorEn_Click(int index)
 {
     if (!ValidIndex(index) || !MainForm)
         return;
+    const bool on = VertCursorEn[size_t(index)]->Value() != 0;
     if (CursorHandle *h = MainForm->VertCursorHandle[size_t(index)])
-        h->setVisible(VertCursorEn[size_t(index)]->Value() != 0);
+        h->setVisible(on);
+    // A handle is only placed while its cursor is on, so one switched on now may
+    // still stand where it was when the cursor went off, or where it was made.
+    if (on)
+        MainForm->MoveVertCursorHandle(index, VertCursorPos[size_t(index)]);
     MainForm->PlotNow();
 }
 
@@ -105,8 +110,11 @@ void Korvane_TabCurs::HorizCursorEn_Click(int index)
 {
     if (!ValidIndex(index) || !MainForm)
         return;
+    const bool on = HorizCursorEn[size_t(index)]->Value() != 0;
     if (CursorHandle *h = MainForm->HorizCursorHandle[size_t(index)])
-        h->setVisible(HorizCursorEn[size_t(index)]->Value() != 0);
+        h->setVisible(on);
+    if (on)
+        MainForm->MoveHorizCursorHandle(index, HorizCursorPos[size_t(index)]);
     MainForm->PlotNow();
 }
 

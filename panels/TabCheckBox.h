@@ -3,6 +3,10 @@
 // turns the box on from off or grey and off from on. Click is raised for every
 // change of the value, by the user or by the program, and for no other reason, so
 // a host's handler runs when a restore changes a switch as when the user does.
+//
+// It draws itself as the tabs' switches look: a back colour filling the whole box
+// (palette Window), a white check square at the left and the caption in the
+// palette's WindowText colour; a press anywhere on it counts.
 #pragma once
 
 #include <QCheckBox>
@@ -17,9 +21,13 @@ public:
     int Value() const;
     void setValue(int value);
 
+    QSize sizeHint() const override;
+
 signals:
     void Click();
 
 protected:
     void nextCheckState() override;
+    bool hitButton(const QPoint &pos) const override;
+    void paintEvent(QPaintEvent *event) override;
 };
