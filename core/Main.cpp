@@ -164,15 +164,7 @@ int Main(int argc, char **argv)
     SetTabBackColour(horz);
 
     // Skin list.
-    const QStringList skinNames =
-        ListSkinNames(Platform::ProgramFolder() + QStringLiteral("/skins/"), &MainForm->SkinFiles);
-    MainForm->SkinColourList->clear();
-    Log.PrintLog(QStringLiteral("Listing skins"));
-    MainForm->SkinColourList->addItems(skinNames);
-    if (!skinNames.isEmpty())
-        MainForm->SkinColourList->setCurrentIndex(0);
-    else
-        MainForm->SkinColourImage->hide();
+    MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
 
     // Version text (the about tab's VersionText label gets it too once that tab exists).
     splash->Label1[5]->setText(VersionText());
