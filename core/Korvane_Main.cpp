@@ -349,6 +349,10 @@ void Korvane_Main::RunButton_Click()
         // setting in force now.
         if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
             horz->DelayKnob_Change();
+        // The time-cursor handles depend on it too: a timebase chosen while stopped
+        // leaves them placed for the stopped record's period.
+        for (int k = 0; k < 3; ++k)
+            MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
     }

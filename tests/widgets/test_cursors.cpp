@@ -267,6 +267,23 @@ private slots:
         rig.release(false, 0, Qt::LeftButton);
     }
 
+    // The handles sit where their cursors fall in the record on show: after a
+    // timebase chosen while stopped, running again moves them to the new period's
+    // places (the cursors keep their times).
+    void runningAgainReplacesTheHandles()
+    {
+        CursorRig rig;
+        rig.place(true, 0, 30e-6);                     // half of the stopped 60 us record
+        QVERIFY(std::fabs(rig.centre(true, 0) - 2565) < 1e-3);
+        rig.drv.periodCurrent = 4e-8f;                  // the timebase now in force: 120 us records
+        rig.main->RunButton_Click();
+        QVERIFY(Running);
+        QCOMPARE(VertCursorPos[0], 30e-6);
+        QVERIFY(std::fabs(rig.centre(true, 0) - 5130 * 0.25) < 1e-3);
+        rig.main->RunTimer->stop();
+        Running = false;
+    }
+
     // A switch shows or hides its handle and redraws; a cursor switched on finds
     // its handle at its position.
     void switchShowsItsHandle()
