@@ -11,6 +11,7 @@
 #include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
+#include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
 
 #include <QApplication>
@@ -348,6 +349,8 @@ int Main(int argc, char **argv)
     g_startupDone = true;
     if (g_closePending)
         MainForm->CloseButton_Click();
+    // Automation mode's script, if any, drives the program from here on.
+    Platform::StartScript([] { MainForm->CloseButton_Click(); });
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left
