@@ -1,50 +1,54 @@
-// The real program keeps the cursors between runs: the switches and positions it
-// finds stored come back at start-up and are written back at the close, whole
-// numbers and exponents included; a damaged switch value comes back as off.
+// The real program's cursors, driven by script: the cursor tab's switches put the
+// cursors on the plot and take them off, and the switches and positions are kept
+// between runs (whole numbers and exponents included; a damaged switch value
+// comes back as off).
+#include "ScriptedProgram.h"
 #include "TestSupport.h"
 
 #include "platform/Platform.h"
 
-#include <QFile>
-#include <QProcess>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 
 namespace {
 
-QString ReadAll(const QString &path)
+// The share of a line of pixels that is white (the cursors' colour).
+double WhiteShare(const QImage &img, bool column, int at)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
+    const int n = column ? img.height() : img.width();
+    int white = 0;
+    for (int i = 0; i < n; ++i)
+        white += (img.pixel(column ? at : i, column ? i : at) & 0xFFFFFF) == 0xFFFFFF;
+    return n ? double(white) / n : 0.0;
 }
 
-// Runs the program until its first acquisition tick, then closes it with SIGTERM
-// (the close button's path); returns its exit code.
-int RunOnce(const QString &configDir)
+// Whether the picture has a white line across it: a column (a time cursor) or, among
+// the given rows, a row (a level cursor). A cursor line is white from end to end
+// but for what the ground markers cover.
+bool HasWhiteColumn(const QImage &img)
 {
-    QTemporaryDir dir;
-    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
-    env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=2"));
-    env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
-    p.start();
-    if (!p.waitForStarted(10000))
-        return -1;
-    QElapsedTimer t;
-    t.start();
-    while (!ReadAll(trace).contains(QLatin1String("GetAcquistionState(")) && t.elapsed() < 30000 &&
-           p.state() == QProcess::Running)
-        p.waitForFinished(50);
-    ::kill(pid_t(p.processId()), SIGTERM);
-    p.waitForFinished(20000);
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    for (int x = 0; x < img.width(); ++x)
+        if (WhiteShare(img, true, x) > 0.9)
+            return true;
+    return false;
+}
+bool HasWhiteRow(const QImage &img, int from, int to)
+{
+    for (int y = from; y <= to && y < img.height(); ++y)
+        if (WhiteShare(img, false, y) > 0.9)
+            return true;
+    return false;
+}
+
+TestSupport::ScriptOptions Options(const QString &config)
+{
+    TestSupport::ScriptOptions o;
+    o.sim = QStringLiteral("modules=2");
+    o.configDir = config;
+    // 1 us/div: 3000 samples of 6.67 ns, the first half of the record in view.
+    o.environment = {{QStringLiteral("KORVANEX7_TEST_TIMEBASE"), QStringLiteral("7")}};
+    return o;
 }
 
 } // namespace
@@ -52,37 +56,78 @@ int RunOnce(const QString &configDir)
 class TestCursorsE2E : public QObject {
     Q_OBJECT
 private slots:
-    void cursorsSurviveARestart()
+    void switchesAndPositionsSurviveARestart()
     {
-        QTemporaryDir config;
-        QVERIFY(config.isValid());
+        QTemporaryDir config, pictures;
+        QVERIFY(config.isValid() && pictures.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         const QString app = QStringLiteral("KorvaneX7"), sec = QStringLiteral("CursTabSettings");
-        // key, stored text, text written back at the close
+        // key, stored text, text written back at the close (after the script has switched
+        // time cursor 1 and level cursor 2 on)
         const QList<std::tuple<QString, QString, QString>> keys = {
-            {"VertCursorEn0", "1", "1"},
+            {"VertCursorEn0", "0", "1"},
             {"VertCursorEn1", "7", "0"},       // outside 0..2: off
-            {"VertCursorEn2", "2", "2"},
-            {"VertCursor0", "1.5E-05", Platform::DoubleToText(double(1.5e-5f))},
-            {"VertCursor1", "1E-05", Platform::DoubleToText(double(1e-5f))},
-            {"VertCursor2", "0,25", "0.25"},
+            {"VertCursorEn2", "0", "0"},
+            {"VertCursor0", "5E-06", Platform::DoubleToText(double(5e-6f))},   // index 750, in view
+            {"VertCursor1", "1,5E-05", Platform::DoubleToText(double(1.5e-5f))},
+            {"VertCursor2", "0.25", "0.25"},
             {"HorizCursorEn0", "0", "0"},
-            {"HorizCursorEn1", "on", "0"},     // not a number: off
-            {"HorizCursorEn2", "1", "1"},
+            {"HorizCursorEn1", "on", "1"},     // not a number: off
+            {"HorizCursorEn2", "0", "0"},
             {"HorizCursor0", "50", "50"},
-            {"HorizCursor1", "-30.5", "-30.5"},
-            {"HorizCursor2", "126", "126"},
+            {"HorizCursor1", "63", "63"},      // a quarter of the view from its top, away from the trigger line
+            {"HorizCursor2", "-30.5", "-30.5"},
         };
         for (const auto &[key, stored, back] : keys)
             Platform::SaveSetting(app, sec, key, stored);
         Platform::FlushSettings();
 
-        QCOMPARE(RunOnce(config.path()), 0);
+        const QString on = pictures.filePath(QStringLiteral("on.png"));
+        const QString off = pictures.filePath(QStringLiteral("off.png"));
+        TestSupport::ScriptRun r = TestSupport::RunScript(
+            QStringLiteral("text Korvane_TabCurs/VertCursorEn0\n"
+                           "text Korvane_TabCurs/HorizCursorEn1\n"
+                           "wait 300\n"
+                           "grab Korvane_Main/MainPlotCanvas %1\n"
+                           "value Korvane_TabCurs/VertCursorEn0 1\n"
+                           "value Korvane_TabCurs/HorizCursorEn1 1\n"
+                           "wait 300\n"
+                           "grab Korvane_Main/MainPlotCanvas %2\n"
+                           "close\n")
+                .arg(off, on),
+            Options(config.path()));
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.scriptErrors(), QStringList());
+        QCOMPARE(r.text("Korvane_TabCurs/VertCursorEn0"), QStringLiteral("0"));
+        QCOMPARE(r.text("Korvane_TabCurs/HorizCursorEn1"), QStringLiteral("0"));
+        const int levelRows[2] = {50, 64};   // +63 counts on a 227-pixel plot of +-126
+        QImage img(off);
+        QVERIFY(!img.isNull());
+        QVERIFY(!HasWhiteColumn(img));
+        QVERIFY(!HasWhiteRow(img, levelRows[0], levelRows[1]));
+        img.load(on);
+        QVERIFY(HasWhiteColumn(img));
+        QVERIFY(HasWhiteRow(img, levelRows[0], levelRows[1]));
+
         for (const auto &[key, stored, back] : keys)
             QCOMPARE(Platform::GetSetting(app, sec, key, QStringLiteral("absent")), back);
 
-        // A second run reads its own texts back unchanged.
-        QCOMPARE(RunOnce(config.path()), 0);
+        // The next run finds them as they were left, and keeps them.
+        r = TestSupport::RunScript(QStringLiteral("text Korvane_TabCurs/VertCursorEn0\n"
+                                                  "text Korvane_TabCurs/HorizCursorEn1\n"
+                                                  "wait 300\n"
+                                                  "grab Korvane_Main/MainPlotCanvas %1\n"
+                                                  "close\n")
+                                       .arg(on),
+                                   Options(config.path()));
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.text("Korvane_TabCurs/VertCursorEn0"), QStringLiteral("1"));
+        QCOMPARE(r.text("Korvane_TabCurs/HorizCursorEn1"), QStringLiteral("1"));
+        img.load(on);
+        QVERIFY(HasWhiteColumn(img));
+        QVERIFY(HasWhiteRow(img, levelRows[0], levelRows[1]));
         for (const auto &[key, stored, back] : keys)
             QCOMPARE(Platform::GetSetting(app, sec, key, QStringLiteral("absent")), back);
     }
