@@ -176,7 +176,7 @@ void PlaceTabsBesideMain()
         return;
     std::vector<QWidget *> tabs;
     int tabsWidth = 0;
-    for (int t : {1, 2, 3, 4, 15, 18}) {
+    for (int t : {1, 2, 3, 4, 15, 17, 18}) {
         QWidget *tab = TabForms[size_t(t)];
         if (tab && tab->isVisible()) {
             tabs.push_back(tab);
