@@ -11,6 +11,7 @@
 #include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/Pictures.h"
@@ -219,8 +220,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
 
-    // The plot and the display controls.
+    // The plot and the display controls, then the cursor handles on the plot's bars.
     CreatePlotControls();
+    CreateCursorHandles();
 
     // Connections, after the design properties are in place.
     connect(RunTimer, &QTimer::timeout, this, &Korvane_Main::RunTimer_Timer);
@@ -324,7 +326,12 @@ void Korvane_Main::RunButton_Click()
                 OffsetAtStop[c] = tab->GetOffset();
             }
         }
-        // The math channels' scales at stop are taken here once the math tab exists.
+        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+            VoltsPerDivAtStop[Math1Channel] = math->Math1GetVoltsPerDiv();
+            OffsetAtStop[Math1Channel] = math->Math1GetOffset();
+            VoltsPerDivAtStop[Math2Channel] = math->Math2GetVoltsPerDiv();
+            OffsetAtStop[Math2Channel] = math->Math2GetOffset();
+        }
         if (DisplayStale) {
             for (int c = 1; c <= 4; ++c) {
                 Korvane_Tab1 *tab = ChannelTab(c);
@@ -349,6 +356,10 @@ void Korvane_Main::RunButton_Click()
         // setting in force now.
         if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
             horz->DelayKnob_Change();
+        // The time-cursor handles depend on it too: a timebase chosen while stopped
+        // leaves them placed for the stopped record's period.
+        for (int k = 0; k < 3; ++k)
+            MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
     }
@@ -457,18 +468,11 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- operations of later windows
 
-void Korvane_Main::DoMaths()
-{
-    // The math channels are computed here once the math tab exists.
-}
-
 void Korvane_Main::SetDefaultLayering()
 {
     // Brings the statistics window to the front once it exists.
 }
 
-void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
-void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
 void Korvane_Main::Form_Activate() {}
 void Korvane_Main::TabTimer_Timer() {}
 

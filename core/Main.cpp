@@ -10,7 +10,9 @@
 #include "panels/Korvane_FFTForm.h"
 #include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
@@ -156,8 +158,14 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    // Slots 15 (math), 16 (data), 17 (cursors) and 19 (about) are filled here when those
-    // tabs are built; until then they keep the placeholder.
+    auto *math = new Korvane_TabMath;
+    TabForms[15] = math;
+    SetTabBackColour(math);
+    // Slots 16 (data) and 19 (about) are filled here when those tabs are built; until then
+    // they keep the placeholder.
+    auto *curs = new Korvane_TabCurs;
+    TabForms[17] = curs;
+    SetTabBackColour(curs);
     auto *horz = new Korvane_TabHorz;
     TabForms[18] = horz;
     SetTabBackColour(horz);
@@ -245,8 +253,10 @@ int Main(int argc, char **argv)
     // Stack check and channel panel entries.
     CheckStack();
 
-    // The math operator lists are filled here once the math tab exists.
-    // The initial math choices are made here once the math tab exists.
+    // Math operators, then the first choice of every math list (only with the master in use).
+    math->AddOperatorItems();
+    if (ChannelInUse[MasterChannel] && NumScopes > 0)
+        math->SelectFirstChoices();
     if (!ChannelInUse[MasterChannel] && !DemoMode) {
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
@@ -308,9 +318,14 @@ int Main(int argc, char **argv)
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
     Korvane_StatsForm::Instance()->show();
+    math->FFTWindowCombo->setCurrentIndex(0);
 
-    // Restore and show the other tabs (math, data, cursor and about join when built).
+    // Restore and show the other tabs (data and about join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
+    math->RestoreTabSettings();
+    math->show();
+    curs->RestoreTabSettings();
+    curs->show();
     horz->RestoreTabSettings();
     horz->show();
     PlaceTabsBesideMain();
@@ -328,12 +343,20 @@ int Main(int argc, char **argv)
     MainForm->raise();
     Korvane_StatsForm::Instance()->raise();
     Korvane_FFTForm::Instance()->raise();
-    // The cursor handles follow the cursor tab's switches once that tab exists.
+    // Each cursor handle shows exactly when its cursor is switched on.
+    for (int k = 0; k < 3; ++k) {
+        MainForm->VertCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::VertCursorEnabled(k));
+        MainForm->HorizCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::HorizCursorEnabled(k));
+    }
 
     // Let the windows settle, then start acquiring.
     EventPass();
     MainForm->RunButton_Click();
-    // The cursor handles are placed here once the cursors exist.
+    // The handles go to the restored positions, now that the record's period is known.
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveHorizCursorHandle(k, HorizCursorPos[size_t(k)]);
 
     // First plot: redraws are allowed from here on.
     SuppressUpdates = false;

@@ -1,6 +1,7 @@
 #include "Korvane_FFTForm.h"
 
 #include "Korvane_Tab1.h"
+#include "Korvane_TabMath.h"
 #include "../core/Clipboard.h"
 #include "../core/Korvane_Global.h"
 #include "../core/Korvane_Main.h"
@@ -10,7 +11,6 @@
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -79,32 +79,29 @@ void SetCaption(QLabel *l, const QString &text)
     l->adjustSize();
 }
 
-// The math tab's plot type: dB unless its linear option is chosen; no math tab reads as dB.
+// The math tab's plot type: dB unless its linear option is chosen (no math tab reads as dB).
 bool DbPlot()
 {
-    QWidget *math = TabForms[15];
-    if (!math)
-        return true;
-    auto *b = math->findChild<QAbstractButton *>(QStringLiteral("FFTPlotType0"));
-    return !b || b->isChecked();
+    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+    return !math || math->FFTPlotDB();
 }
 
 float VoltsPerDiv(int c)
 {
-    if (c == Math1Channel)
-        return TabForms[15] ? TabForms[15]->Math1GetVoltsPerDiv() : 0.0f;
-    if (c == Math2Channel)
-        return TabForms[15] ? TabForms[15]->Math2GetVoltsPerDiv() : 0.0f;
+    if (c == Math1Channel || c == Math2Channel) {
+        auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+        return math ? math->MathGetVoltsPerDiv(c == Math1Channel ? 1 : 2) : 0.0f;
+    }
     auto *tab = c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
     return tab ? tab->GetVoltsPerDiv() : 0.0f;
 }
 
 float VoltsPerADCStep(int c)
 {
-    if (c == Math1Channel)
-        return TabForms[15] ? TabForms[15]->Math1GetVoltsPerADCStep() : 0.0f;
-    if (c == Math2Channel)
-        return TabForms[15] ? TabForms[15]->Math2GetVoltsPerADCStep() : 0.0f;
+    if (c == Math1Channel || c == Math2Channel) {
+        auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+        return math ? math->MathGetVoltsPerADCStep(c == Math1Channel ? 1 : 2) : 0.0f;
+    }
     auto *tab = c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
     return tab ? tab->GetVoltsPerADCStep() : 0.0f;
 }

@@ -1,13 +1,14 @@
 #include "Korvane_StatsForm.h"
 
 #include "Korvane_Tab1.h"
+#include "Korvane_TabCurs.h"
+#include "Korvane_TabMath.h"
 #include "StatsMeasure.h"
 #include "../core/Korvane_Global.h"
 #include "../core/ScopeDriver.h"
 #include "../core/WindowDrag.h"
 #include "platform/Platform.h"
 
-#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 #include <QGuiApplication>
@@ -73,13 +74,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
 };
-
-bool CursorTabTicked(const QString &name)
-{
-    QWidget *tab = TabForms[17];
-    auto *b = tab ? tab->findChild<QAbstractButton *>(name) : nullptr;
-    return b && b->isChecked();
-}
 
 float SamplePeriod()
 {
@@ -228,16 +222,11 @@ void Korvane_StatsForm::UpdateRow(int n)
     const size_t c = size_t(n);
     float voltsPerStep = 0.0f, voltsPerDiv = 0.0f;
     QString suffix;
-    Korvane_TabForm *math = TabForms[15];
-    if (n == Math1Channel) {
-        if (math) {
-            voltsPerStep = math->Math1GetVoltsPerADCStep();
-            voltsPerDiv = math->Math1GetVoltsPerDiv();
-        }
-    } else if (n == Math2Channel) {
-        if (math) {
-            voltsPerStep = math->Math2GetVoltsPerADCStep();
-            voltsPerDiv = math->Math2GetVoltsPerDiv();
+    if (n == Math1Channel || n == Math2Channel) {
+        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+            const int k = n == Math1Channel ? 1 : 2;
+            voltsPerStep = math->MathGetVoltsPerADCStep(k);
+            voltsPerDiv = math->MathGetVoltsPerDiv(k);
         }
     } else if (auto *tab = n <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[c]) : nullptr) {
         voltsPerStep = tab->GetVoltsPerADCStep();
@@ -276,12 +265,12 @@ void Korvane_StatsForm::UpdateRow(int n)
 
     for (int k = 0; k < 3; ++k) {
         QString levelText = QStringLiteral(" ");
-        if (CursorTabTicked(QStringLiteral("HorizCursorEn%1").arg(k)))
+        if (Korvane_TabCurs::HorizCursorEnabled(k))
             levelText = StatsMeasure::SignedVolts(double(voltsPerStep) * (HorizCursorPos[size_t(k)] - ground));
         SetCaption(cursor[size_t(k + 1)], levelText);
 
         QString sampleText = QStringLiteral(" ");
-        if (CursorTabTicked(QStringLiteral("VertCursorEn%1").arg(k))) {
+        if (Korvane_TabCurs::VertCursorEnabled(k)) {
             const std::optional<int> index =
                 StatsMeasure::CursorSampleIndex(VertCursorPos[size_t(k)], double(SamplePeriod()), SampleDepth);
             if (index && *index <= WaveDataLast)

@@ -67,13 +67,6 @@ public:
     // Shutdown runs this before it destroys the window: each tab saves its settings.
     virtual void Form_Unload() {}
 
-    // Scales of the math traces, answered by the math tab (slot 15); any other
-    // window in that slot has no math trace and answers 0.
-    virtual float Math1GetVoltsPerDiv() { return 0.0f; }
-    virtual float Math1GetVoltsPerADCStep() { return 0.0f; }
-    virtual float Math2GetVoltsPerDiv() { return 0.0f; }
-    virtual float Math2GetVoltsPerADCStep() { return 0.0f; }
-
 protected:
     // Makes this window a tab of the given slot: size, picture, grip and name.
     // `picture` is a resource or file path of the 138 x 260 background picture;

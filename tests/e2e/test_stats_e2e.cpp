@@ -43,6 +43,9 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         auto settings = PointThreeVolts(1) + PointThreeVolts(2);
         settings.append({QStringLiteral("Channel1Settings"), QStringLiteral("ChannelFFT"), QStringLiteral("True")});
+        // The spectrum in dB (a first run without math settings ends on the linear plot).
+        settings.append({QStringLiteral("MathTabSettings"), QStringLiteral("FFTPlotType0"), QStringLiteral("True")});
+        settings.append({QStringLiteral("MathTabSettings"), QStringLiteral("FFTPlotType1"), QStringLiteral("False")});
         Store(settings);
         const QString picture = config.filePath(QStringLiteral("spectrum.png"));
 

@@ -5,7 +5,7 @@
 #include "PlotCanvas.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
-#include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -22,19 +22,19 @@ using namespace Korvane_Global;
 
 namespace {
 
-// The math tab as the spectrum window asks it: plot type option and math scales.
-class MathTabStandIn : public Korvane_TabForm {
-public:
-    QRadioButton *dB = new QRadioButton(this);
-    QRadioButton *linear = new QRadioButton(this);
-    MathTabStandIn()
+// The math tab the window reads: its plot type and math 1 at 3 V/div.
+struct MathTab {
+    Korvane_TabMath *tab = new Korvane_TabMath;
+    MathTab()
     {
-        dB->setObjectName(QStringLiteral("FFTPlotType0"));
-        linear->setObjectName(QStringLiteral("FFTPlotType1"));
-        dB->setChecked(true);
+        TabForms[15] = tab;
+        tab->MathVoltsKnob(1)->setKnobValue(2);
     }
-    float Math1GetVoltsPerDiv() override { return 3.0f; }
-    float Math1GetVoltsPerADCStep() override { return float(3.0 * 10.0 / 127.0); }
+    ~MathTab()
+    {
+        TabForms[15] = nullptr;
+        delete tab;
+    }
 };
 
 // A transform that leaves a fixed magnitude in every bin, and may act on the way.
@@ -54,12 +54,11 @@ public:
 
 struct SpectrumRig : AcqRig {
     SpectrumDriver spectrum;
-    MathTabStandIn math;
     Korvane_FFTForm *form = Korvane_FFTForm::Instance();
+    MathTab math;
     SpectrumRig() : AcqRig(0x3, 0x3)
     {
         Driver = &spectrum;
-        TabForms[15] = &math;
         Running = true;
         spectrum.periodCurrent = 20e-9f;
         for (int n = 1; n <= 2; ++n) {
@@ -69,11 +68,7 @@ struct SpectrumRig : AcqRig {
         }
         form->CursorLocked = false;
     }
-    ~SpectrumRig()
-    {
-        form->hide();
-        TabForms[15] = nullptr;
-    }
+    ~SpectrumRig() { form->hide(); }
     QString freq() const { return form->FFTStatsFreq->text(); }
     QString mag() const { return form->FFTStatsMag->text(); }
     // A mouse move over the canvas, in pixels.
@@ -149,7 +144,7 @@ private slots:
         rig.spectrum.periodCurrent = period;
         ChannelFFT[1] = true;
         if (setup == QLatin1String("linear"))
-            rig.math.linear->setChecked(true);
+            rig.math.tab->FFTPlotType[1]->setChecked(true);
         if (setup == QLatin1String("more")) {
             ChannelFFT[2] = ChannelBWLimit[2] = true;
             ChannelFFT[5] = ChannelOn[5] = true;

@@ -5,12 +5,13 @@
 #include "TestSupport.h"
 #include "driver/SimSignal.h"
 #include "panels/Korvane_StatsForm.h"
-#include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabCurs.h"
+#include "panels/Korvane_TabMath.h"
+#include "panels/TabCheckBox.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -22,40 +23,30 @@ using namespace Korvane_Global;
 
 namespace {
 
-// The math tab as the statistics window asks it: fixed scales.
-class MathTabStandIn : public Korvane_TabForm {
-public:
-    float m1 = 3.0f, m2 = 0.03f;
-    float Math1GetVoltsPerDiv() override { return m1; }
-    float Math1GetVoltsPerADCStep() override { return float(double(m1) * 10.0 / 127.0); }
-    float Math2GetVoltsPerDiv() override { return m2; }
-    float Math2GetVoltsPerADCStep() override { return float(double(m2) * 10.0 / 127.0); }
-};
-
-// The cursor tab's six check boxes, found by name.
-struct CursorTabStandIn {
-    Korvane_TabForm tab;
-    std::array<QCheckBox *, 3> horiz{}, vert{};
-    CursorTabStandIn()
+// The math and cursor tabs the window reads: math 1 at 3 V/div, math 2 at 0.03 V/div.
+struct OtherTabs {
+    Korvane_TabMath *math = new Korvane_TabMath;
+    Korvane_TabCurs *cursors = new Korvane_TabCurs;
+    OtherTabs()
     {
-        for (int k = 0; k < 3; ++k) {
-            horiz[size_t(k)] = new QCheckBox(&tab);
-            horiz[size_t(k)]->setObjectName(QStringLiteral("HorizCursorEn%1").arg(k));
-            vert[size_t(k)] = new QCheckBox(&tab);
-            vert[size_t(k)]->setObjectName(QStringLiteral("VertCursorEn%1").arg(k));
-        }
-        TabForms[17] = &tab;
+        TabForms[15] = math;
+        TabForms[17] = cursors;
+        math->MathVoltsKnob(1)->setKnobValue(2);
+        math->MathVoltsKnob(2)->setKnobValue(0);
     }
-    ~CursorTabStandIn() { TabForms[17] = nullptr; }
+    ~OtherTabs()
+    {
+        TabForms[15] = TabForms[17] = nullptr;
+        delete math;
+        delete cursors;
+    }
 };
 
 struct StatsRig : AcqRig {
-    MathTabStandIn math;
-    CursorTabStandIn cursors;
+    OtherTabs tabs;
     std::unique_ptr<Korvane_StatsForm> form;
     explicit StatsRig(int inUse = 0x3) : AcqRig(inUse, inUse)
     {
-        TabForms[15] = &math;
         NumScopes = 0;
         for (int n = 1; n <= 4; ++n)
             NumScopes += ChannelInUse[size_t(n)] ? 1 : 0;
@@ -67,10 +58,17 @@ struct StatsRig : AcqRig {
             tab->ProbeType[0]->setChecked(true);
             tab->VoltsKnob->setKnobValue(1);
         }
+        for (int k = 0; k < 6; ++k)
+            cursor(k, false);
         form = std::make_unique<Korvane_StatsForm>();
         form->Build();
     }
-    ~StatsRig() { TabForms[15] = nullptr; }
+    // Cursor switch k (0..2 level cursors, 3..5 time cursors) on or off.
+    void cursor(int k, bool on)
+    {
+        auto &boxes = k < 3 ? tabs.cursors->HorizCursorEn : tabs.cursors->VertCursorEn;
+        boxes[size_t(k % 3)]->setValue(on ? 1 : 0);
+    }
 
     QString text(int n, int k) const
     {
@@ -268,13 +266,11 @@ private slots:
             WaveData[1][i] = float((i - 1000) * 0.01 / step);
         WaveData[1][3000] = -30;
         rig.drv.periodCurrent = period;
-        if (cursor < 3) {
-            rig.cursors.horiz[size_t(cursor)]->setChecked(ticked);
+        if (cursor < 3)
             HorizCursorPos[size_t(cursor)] = position;
-        } else {
-            rig.cursors.vert[size_t(cursor - 3)]->setChecked(ticked);
+        else
             VertCursorPos[size_t(cursor - 3)] = position;
-        }
+        rig.cursor(cursor, ticked);
         rig.form->UpdateStats();
         QCOMPARE(rig.cursorText(1, cursor + 1), Dec(text));
         // The others stay blank.
@@ -379,8 +375,8 @@ private slots:
         StatsRig rig(0xF);
         FillRecord(1, kx7sim::Kind::Sine, 1000, 1.0, 0);
         FillRecord(2, kx7sim::Kind::Dc, 0, 0, 0.5);
-        rig.cursors.horiz[0]->setChecked(true);
         HorizCursorPos[0] = 21;
+        rig.cursor(0, true);
         rig.form->UpdateStats();
         QVERIFY(rig.form->grab().save(TestSupport::RenderDir() + QStringLiteral("/statistics.png")));
     }
