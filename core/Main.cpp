@@ -2,6 +2,7 @@
 // order: driver and modules first, then the windows, each window restoring its
 // own settings, and the first capture last.
 #include "Korvane_EmptyForm.h"
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "Korvane_SplashForm.h"
@@ -295,8 +296,10 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
     ShapeMainWindow();
 
-    // The docking timer starts here once it exists; until then the tabs in use are
-    //     placed beside the main window once, after it is shown (step 34).
+    // The docking timer keeps the tabs beside the main window from now on; its first
+    // tick places them before the main window is shown.
+    MainForm->TabTimer->start();
+    MainForm->TabTimer_Timer();
     // The data tab's save button is coloured here once that tab exists.
 
     // The main window appears and takes back its stored settings.
@@ -317,9 +320,11 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("Showing other tabs"));
     horz->RestoreTabSettings();
     horz->show();
-    PlaceTabsBesideMain();
 
-    // The spectrum and full-screen windows are prepared here once they exist.
+    // Brought to the front in turn, each above the one before: the full-screen window
+    // (created, not shown), the main window. (The statistics and spectrum windows
+    // follow here once they exist.)
+    Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
     // The cursor handles follow the cursor tab's switches once that tab exists.
 
