@@ -46,8 +46,8 @@ protected:
 };
 
 // Design rectangles, twips of the window's inner area.
-constexpr double DesignClipboardLeft = 60, DesignClipboardWidth = 855, DesignClipboardHeight = 450;
-constexpr double DesignLabelsLeft = 1020;
+constexpr double DesignClipboardLeft = 0, DesignClipboardWidth = 1080, DesignClipboardHeight = 330;
+constexpr double DesignLabelsLeft = 1140;
 constexpr double DesignFrameWidth = 1275, DesignFrameHeight = 255;
 
 int Px(double twips) { return Platform::TwipsToPixelsX(twips); }
