@@ -11,6 +11,7 @@
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
+#include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
 
 #include <QApplication>
@@ -161,15 +162,7 @@ int Main(int argc, char **argv)
     SetTabBackColour(horz);
 
     // Skin list.
-    const QStringList skinNames =
-        ListSkinNames(Platform::ProgramFolder() + QStringLiteral("/skins/"), &MainForm->SkinFiles);
-    MainForm->SkinColourList->clear();
-    Log.PrintLog(QStringLiteral("Listing skins"));
-    MainForm->SkinColourList->addItems(skinNames);
-    if (!skinNames.isEmpty())
-        MainForm->SkinColourList->setCurrentIndex(0);
-    else
-        MainForm->SkinColourImage->hide();
+    MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
 
     // Version text (the about tab's VersionText label gets it too once that tab exists).
     splash->Label1[5]->setText(VersionText());
@@ -347,6 +340,8 @@ int Main(int argc, char **argv)
     g_startupDone = true;
     if (g_closePending)
         MainForm->CloseButton_Click();
+    // Automation mode's script, if any, drives the program from here on.
+    Platform::StartScript([] { MainForm->CloseButton_Click(); });
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left
