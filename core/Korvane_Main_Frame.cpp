@@ -54,12 +54,18 @@ private:
     Korvane_Main *m_main;
 };
 
-void ParkTabs(bool parked)
+// Parks or unparks the tab windows; true when any of them changed.
+bool ParkTabs(bool parked)
 {
+    bool changed = false;
     for (size_t slot = 1; slot <= 19; ++slot) {
-        if (QWidget *tab = TabForms[slot])
-            parked ? WindowParking::Park(tab) : WindowParking::Unpark(tab);
+        QWidget *tab = TabForms[slot];
+        if (!tab || WindowParking::IsParked(tab) == parked)
+            continue;
+        parked ? WindowParking::Park(tab) : WindowParking::Unpark(tab);
+        changed = true;
     }
+    return changed;
 }
 
 // Both minimise buttons: each floating window's Left is kept, the main window is
@@ -196,8 +202,13 @@ void Korvane_Main::TabTimer_Timer()
         ReturnParked(FFTParked, FFTParkedLeft, FFTForm());
         ReturnParked(FullScreenParked, FullScreenParkedLeft, FullScreenForm());
     }
-    // The tabs leave the view with the main window and come back with it.
-    ParkTabs(minimised);
+    // The tabs leave the view with the main window and come back with it. Windows
+    // that come back are put on top by the window manager: the main window goes
+    // above its tabs again, and the statistics window above it.
+    if (ParkTabs(minimised) && !minimised) {
+        raise();
+        SetDefaultLayering();
+    }
 
     const float mainLeft = float(WindowLeft(this));
     const float mainTop = float(WindowTop(this));

@@ -162,8 +162,13 @@ void TestWindowFrameX11::minimiseAndRestore()
     QVERIFY(!main->StatsParked && !main->FFTParked && !main->FullScreenParked);
     QCOMPARE(WindowLeft(stats.get()), 1000 * 15.0);
     QCOMPARE(WindowLeft(fullScreen), 50 * 15.0);
-    // The tabs are still docked.
+    // The tabs are still docked, and behind the main window again: where a slid-in
+    // tab lies under the main window, the screen shows the main window.
     QCOMPARE(WindowTop(tabs[4]), 100 * 15.0 + 1530);
+    const QPoint overTab(510, 150);
+    const QRgb mainThere = main->grab().toImage().pixel(overTab) & 0xFFFFFF;
+    QVERIFY(tabs[0]->grab().toImage().pixel(overTab - tabs[0]->pos() + main->pos()) != mainThere);
+    QTRY_COMPARE(ScreenPixel(main->mapToGlobal(overTab)), mainThere);
     main->TabTimer->stop();
 }
 
