@@ -219,8 +219,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
 
-    // The plot and the display controls.
+    // The plot and the display controls, then the cursor handles on the plot's bars.
     CreatePlotControls();
+    CreateCursorHandles();
 
     // Connections, after the design properties are in place.
     connect(RunTimer, &QTimer::timeout, this, &Korvane_Main::RunTimer_Timer);
@@ -350,6 +351,10 @@ void Korvane_Main::RunButton_Click()
         // setting in force now.
         if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
             horz->DelayKnob_Change();
+        // The time-cursor handles depend on it too: a timebase chosen while stopped
+        // leaves them placed for the stopped record's period.
+        for (int k = 0; k < 3; ++k)
+            MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
     }
@@ -464,9 +469,6 @@ void Korvane_Main::DoMaths()
 {
     // The math channels are computed here once the math tab exists.
 }
-
-void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
-void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
 
 void Korvane_Main::RestoreScopeSettings()
 {

@@ -9,6 +9,7 @@
 #include "ScopeDriver.h"
 #include "StartupHelpers.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "platform/ScriptRunner.h"
@@ -155,8 +156,11 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    // Slots 15 (math), 16 (data), 17 (cursors) and 19 (about) are filled here when those
-    // tabs are built; until then they keep the placeholder.
+    // Slots 15 (math), 16 (data) and 19 (about) are filled here when those tabs are
+    // built; until then they keep the placeholder.
+    auto *curs = new Korvane_TabCurs;
+    TabForms[17] = curs;
+    SetTabBackColour(curs);
     auto *horz = new Korvane_TabHorz;
     TabForms[18] = horz;
     SetTabBackColour(horz);
@@ -309,8 +313,10 @@ int Main(int argc, char **argv)
         TabForms[n]->setVisible(ChannelInUse[n]);
     // The statistics window is shown here once it exists.
 
-    // Restore and show the other tabs (math, data, cursor and about join when built).
+    // Restore and show the other tabs (math, data and about join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
+    curs->RestoreTabSettings();
+    curs->show();
     horz->RestoreTabSettings();
     horz->show();
 
@@ -319,12 +325,20 @@ int Main(int argc, char **argv)
     // follow here once they exist.)
     Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
-    // The cursor handles follow the cursor tab's switches once that tab exists.
+    // Each cursor handle shows exactly when its cursor is switched on.
+    for (int k = 0; k < 3; ++k) {
+        MainForm->VertCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::VertCursorEnabled(k));
+        MainForm->HorizCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::HorizCursorEnabled(k));
+    }
 
     // Let the windows settle, then start acquiring.
     EventPass();
     MainForm->RunButton_Click();
-    // The cursor handles are placed here once the cursors exist.
+    // The handles go to the restored positions, now that the record's period is known.
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveHorizCursorHandle(k, HorizCursorPos[size_t(k)]);
 
     // First plot: redraws are allowed from here on.
     SuppressUpdates = false;

@@ -5,13 +5,14 @@
 #include "PlotCanvas.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabForm.h"
+#include "panels/TabCheckBox.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -369,13 +370,10 @@ private slots:
         if (!Platform::LoadIconFont())
             QFontDatabase::addApplicationFont(TestSupport::SourceDir() + QStringLiteral("/assets/font/KorvaneX7.ttf"));
         PlotRig rig;
-        Korvane_TabForm cursorTab;
-        for (const char *name : {"VertCursorEn0", "VertCursorEn1", "HorizCursorEn0"}) {
-            auto *box = new QCheckBox(&cursorTab);
-            box->setObjectName(QString::fromLatin1(name));
-            box->setChecked(true);
-        }
+        Korvane_TabCurs cursorTab;
         TabForms[17] = &cursorTab;
+        for (TabCheckBox *box : {cursorTab.VertCursorEn[2], cursorTab.HorizCursorEn[1], cursorTab.HorizCursorEn[2]})
+            box->setValue(0);
         for (int ch = 1; ch <= 4; ++ch)
             ChannelOn[ch] = true;
         ChannelOn[5] = true;
