@@ -11,6 +11,7 @@
 #include "ScopeDriver.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/Pictures.h"
@@ -326,7 +327,12 @@ void Korvane_Main::RunButton_Click()
                 OffsetAtStop[c] = tab->GetOffset();
             }
         }
-        // The math channels' scales at stop are taken here once the math tab exists.
+        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+            VoltsPerDivAtStop[Math1Channel] = math->Math1GetVoltsPerDiv();
+            OffsetAtStop[Math1Channel] = math->Math1GetOffset();
+            VoltsPerDivAtStop[Math2Channel] = math->Math2GetVoltsPerDiv();
+            OffsetAtStop[Math2Channel] = math->Math2GetOffset();
+        }
         if (DisplayStale) {
             for (int c = 1; c <= 4; ++c) {
                 Korvane_Tab1 *tab = ChannelTab(c);
@@ -464,11 +470,6 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------- operations of later windows
-
-void Korvane_Main::DoMaths()
-{
-    // The math channels are computed here once the math tab exists.
-}
 
 void Korvane_Main::RestoreScopeSettings()
 {

@@ -90,9 +90,9 @@ public:
     // Creates MainPlotCanvas and the display controls; called by the constructor.
     void CreatePlotControls();
     // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
-    // while SuppressUpdates is set. Reads the cursor tab's switches (Korvane_TabCurs) and the math tab's option
-    // "FFTPlotType0" (QAbstractButton, checked = dB plot) and list "FFTWindowCombo" (QComboBox)
-    // by object name; a tab that is not there yet reads as cursors off, dB plot, window 0.
+    // while SuppressUpdates is set. Reads the cursor tab's switches (Korvane_TabCurs) and the
+    // math tab's spectrum plot type and window (without a math tab: dB plot, window 0); a cursor
+    // tab that is not there yet reads as cursors off.
     void PlotNow();
     // Moves the view marks on the two cursor bars to the given view (record units).
     void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);

@@ -13,12 +13,12 @@
 #include "../panels/Korvane_Tab1.h"
 #include "../panels/Korvane_TabCurs.h"
 #include "../panels/Korvane_TabHorz.h"
+#include "../panels/Korvane_TabMath.h"
 #include "../toolkit/ButtonControl1.h"
 #include "../toolkit/KnobControl1.h"
 #include "../toolkit/SliderControl1.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <cmath>
@@ -284,11 +284,9 @@ void Korvane_Main::PlotNow()
     bool anySpectrum = false;
     bool dB = true;
     int window = 0;
-    if (QWidget *math = TabForms[15]) {
-        if (auto *b = math->findChild<QAbstractButton *>(QStringLiteral("FFTPlotType0")))
-            dB = b->isChecked();
-        if (auto *combo = math->findChild<QComboBox *>(QStringLiteral("FFTWindowCombo")))
-            window = std::max(0, combo->currentIndex());
+    if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+        dB = math->FFTPlotDB();
+        window = math->FFTWindowIndex();
     }
     for (int ch = 1; ch <= 6; ++ch) {
         spectrumWanted[ch] = ChannelFFT[ch] && ChannelOn[ch];

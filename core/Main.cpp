@@ -11,6 +11,7 @@
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
@@ -156,8 +157,11 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    // Slots 15 (math), 16 (data) and 19 (about) are filled here when those tabs are
-    // built; until then they keep the placeholder.
+    auto *math = new Korvane_TabMath;
+    TabForms[15] = math;
+    SetTabBackColour(math);
+    // Slots 16 (data) and 19 (about) are filled here when those tabs are built; until then
+    // they keep the placeholder.
     auto *curs = new Korvane_TabCurs;
     TabForms[17] = curs;
     SetTabBackColour(curs);
@@ -247,8 +251,10 @@ int Main(int argc, char **argv)
     // Stack check and channel panel entries.
     CheckStack();
 
-    // The math operator lists are filled here once the math tab exists.
-    // The initial math choices are made here once the math tab exists.
+    // Math operators, then the first choice of every math list (only with the master in use).
+    math->AddOperatorItems();
+    if (ChannelInUse[MasterChannel] && NumScopes > 0)
+        math->SelectFirstChoices();
     if (!ChannelInUse[MasterChannel] && !DemoMode) {
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
@@ -312,9 +318,12 @@ int Main(int argc, char **argv)
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
     // The statistics window is shown here once it exists.
+    math->FFTWindowCombo->setCurrentIndex(0);
 
-    // Restore and show the other tabs (math, data and about join when built).
+    // Restore and show the other tabs (data and about join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
+    math->RestoreTabSettings();
+    math->show();
     curs->RestoreTabSettings();
     curs->show();
     horz->RestoreTabSettings();

@@ -6,6 +6,7 @@
 #include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
@@ -107,6 +108,7 @@ QStringList ListSkinNames(const QString &skinsFolder, QStringList *files)
 void CheckStack()
 {
     auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
     const QString detachedText =
         QStringLiteral("WARNING:  There may be one or more KorvaneX7s in the stack") + CRLF +
         QStringLiteral("that are not connected to a USB port.  The stack cannot work") + CRLF +
@@ -119,7 +121,9 @@ void CheckStack()
         QStringLiteral("scopes from their USB port");
     for (int n = 1; n <= 4; ++n) {
         if (n == MasterChannel) {
-            // The math tab's channel lists are emptied here once that tab exists.
+            // Channels listed before the master's turn are dropped with the lists.
+            if (math)
+                math->ClearMathLists();
             if (ChannelInUse[n] && !DemoMode) {
                 Driver->SetDetectLine(n, 0, 1);
                 ChannelInUse[n] = Driver->GetDetectLine(n) != 0;
@@ -142,8 +146,9 @@ void CheckStack()
         }
         if (horz && horz->TrigChanButton[size_t(n)])
             horz->TrigChanButton[size_t(n)]->setButtonVisible(ChannelInUse[n]);
-        // The data tab's save switch and the math tab's channel entries are made here
-        // once those tabs exist.
+        // The data tab's save switch is made here once that tab exists.
+        if (math && ChannelInUse[n])
+            math->AddChannelItem(n);
     }
 }
 
