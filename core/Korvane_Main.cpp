@@ -4,6 +4,7 @@
 // Korvane_Main_Trigger.cpp; the plot in Korvane_Main_Plot.cpp.
 #include "Korvane_Main.h"
 
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "MainLayout.h"
 #include "PlotCanvas.h"
@@ -243,6 +244,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     connect(PretriggerSlider, &SliderControl1::Change, this, &Korvane_Main::PretriggerSlider_Change);
     if (MainPlotCanvas)
         connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
+    CreateFrameHandlers();
 }
 
 Korvane_Main::~Korvane_Main() = default;
@@ -440,7 +442,9 @@ void Korvane_Main::CloseButton_Click()
     for (int i = 0; i < 20 && (RunTimerBusy || TabTimerBusy); ++i)
         Platform::Sleep(50);
     SuppressUpdates = true;
-    // The floating windows are hidden and the settings saved here once they exist.
+    if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->hide();
+    // The other floating windows are hidden and the settings saved here once they exist.
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->Close(c);
@@ -467,14 +471,6 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------- operations of later windows
-
-void Korvane_Main::SetDefaultLayering()
-{
-    // Brings the statistics window to the front once it exists.
-}
-
-void Korvane_Main::Form_Activate() {}
-void Korvane_Main::TabTimer_Timer() {}
 
 void Korvane_Main::RestoreScopeSettings()
 {

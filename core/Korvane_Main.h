@@ -127,6 +127,24 @@ public:
     int64_t PlotCount = 0;
     // ---- end plot refresh ----
 
+    // ---- window frame and tab docking (Korvane_Main_Frame.cpp) ----
+    // Connects the frame buttons, the docking timer, the drag by the skin picture and
+    // the window's activate and resize events; called by the constructor.
+    void CreateFrameHandlers();
+    void MinimiseButton_Click();
+    void MinimiseMostlyButton_Click();
+    // Shows or hides the full-screen window (also run by the settings restore).
+    void FullScreenButton_Click();
+    void UsersGuideButton_Click();
+    void Form_Resize();
+    // Pulls a window (twips of its outer rectangle) back onto the primary screen.
+    void KeepOnScreen(QWidget *window);
+    // Each floating window's Left (twips) before a minimise moved it out of view.
+    int32_t StatsParkedLeft = 0;
+    int32_t FFTParkedLeft = 0;
+    int32_t FullScreenParkedLeft = 0;
+    // ---- end window frame ----
+
     // ---- cursors (Korvane_Main_Cursors.cpp) ----
     // Makes the six handles on the cursor bars and connects the bars; called by the constructor.
     void CreateCursorHandles();

@@ -2,6 +2,7 @@
 // order: driver and modules first, then the windows, each window restoring its
 // own settings, and the first capture last.
 #include "Korvane_EmptyForm.h"
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "Korvane_SplashForm.h"
@@ -301,8 +302,10 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
     ShapeMainWindow();
 
-    // The docking timer starts here once it exists; until then the tabs in use are
-    //     placed beside the main window once, after it is shown (step 34).
+    // The docking timer keeps the tabs beside the main window from now on; its first
+    // tick places them before the main window is shown.
+    MainForm->TabTimer->start();
+    MainForm->TabTimer_Timer();
     // The data tab's save button is coloured here once that tab exists.
 
     // The main window appears and takes back its stored settings.
@@ -328,11 +331,10 @@ int Main(int argc, char **argv)
     curs->show();
     horz->RestoreTabSettings();
     horz->show();
-    PlaceTabsBesideMain();
 
-    // The spectrum window's crosshair spans its canvas; the full-screen window is
-    //     prepared here once it exists. Then main, statistics and spectrum windows
-    //     come to the front in that order.
+    // The spectrum window's crosshair spans its canvas. Then brought to the front in
+    // turn, each above the one before: the full-screen window (created, not shown),
+    // the main window, the statistics window and the spectrum window.
     {
         Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
         fft->FFTCursorLineVert.Y1 = 0;
@@ -340,6 +342,7 @@ int Main(int argc, char **argv)
         fft->FFTCursorLineHoriz.X1 = 0;
         fft->FFTCursorLineHoriz.X2 = Platform::PixelsToTwipsX(fft->width());
     }
+    Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
     Korvane_StatsForm::Instance()->raise();
     Korvane_FFTForm::Instance()->raise();

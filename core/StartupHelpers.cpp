@@ -170,35 +170,4 @@ void ShapeMainWindow()
         SetWindowEffects(MainForm->Image1, 0xC0FFFF, MainRegion);
 }
 
-void PlaceTabsBesideMain()
-{
-    if (!MainForm)
-        return;
-    std::vector<QWidget *> tabs;
-    int tabsWidth = 0;
-    for (int t : {1, 2, 3, 4, 15, 17, 18}) {
-        QWidget *tab = TabForms[size_t(t)];
-        if (tab && tab->isVisible()) {
-            tabs.push_back(tab);
-            tabsWidth += tab->frameGeometry().width();
-        }
-    }
-    // The main window moves left as far as needed for the row of tabs to fit the screen.
-    QRect main = MainForm->frameGeometry();
-    if (QScreen *s = MainForm->screen()) {
-        const QRect avail = s->availableGeometry();
-        const int spare = avail.right() + 1 - (main.right() + 1 + tabsWidth);
-        if (spare < 0) {
-            const int left = std::max(avail.left(), main.left() + spare);
-            MainForm->move(left, main.top());
-            main = MainForm->frameGeometry();
-        }
-    }
-    int x = main.right() + 1;
-    for (QWidget *tab : tabs) {
-        tab->move(x, main.top());
-        x += tab->frameGeometry().width();
-    }
-}
-
 } // namespace Korvane_Global
