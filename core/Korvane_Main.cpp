@@ -9,6 +9,7 @@
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -391,9 +392,11 @@ void Korvane_Main::MakeDemoSamples()
 
 void Korvane_Main::AutoTriggerTimer_Timer()
 {
-    // The about tab's frame-rate read-out (FrameCount x 4) and the statistics refresh
-    // join here when those windows exist.
+    // Records drawn per second on the about tab. (The statistics refresh joins here
+    // when that window exists.)
     LastFrameRate = FrameCount * 4;
+    if (auto *about = qobject_cast<Korvane_TabAbout *>(TabForms[19]))
+        about->UpdateRateLabel->setText(QString::number(LastFrameRate));
     FrameCount = 0;
     if (TriggerMode == 1 || RISMode || DemoMode) {
         AutoTicks = 0;

@@ -8,6 +8,8 @@
 #include "ScopeDriver.h"
 #include "StartupHelpers.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -153,11 +156,17 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    // Slots 15 (math), 16 (data), 17 (cursors) and 19 (about) are filled here when those
-    // tabs are built; until then they keep the placeholder.
+    // Slots 15 (math) and 17 (cursors) are filled here when those tabs are built;
+    // until then they keep the placeholder.
+    auto *data = new Korvane_TabData;
+    TabForms[16] = data;
+    SetTabBackColour(data);
     auto *horz = new Korvane_TabHorz;
     TabForms[18] = horz;
     SetTabBackColour(horz);
+    auto *about = new Korvane_TabAbout;
+    TabForms[19] = about;
+    SetTabBackColour(about);
 
     // Skin list.
     const QStringList skinNames =
@@ -170,8 +179,9 @@ int Main(int argc, char **argv)
     else
         MainForm->SkinColourImage->hide();
 
-    // Version text (the about tab's VersionText label gets it too once that tab exists).
-    splash->Label1[5]->setText(VersionText());
+    // Version text on the about tab and the splash window.
+    about->VersionText->setText(VersionText());
+    splash->Label1[5]->setText(about->VersionText->text());
     EventPass();
 
     // Command line.
@@ -255,11 +265,14 @@ int Main(int argc, char **argv)
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
     }
-    // The about tab's device list is filled here once that tab exists; the
-    //     controller revisions are read now, as the list needs them.
-    for (int n = 1; n <= 4; ++n)
-        if (ChannelInUse[n])
-            Driver->GetControllerRev(n, &ScopeControllerRev[n]);
+    // The about tab's device list.
+    about->KorvaneList->clear();
+    for (int n = 1; n <= 4; ++n) {
+        if (!ChannelInUse[n])
+            continue;
+        Driver->GetControllerRev(n, &ScopeControllerRev[n]);
+        about->KorvaneList->addItem(Korvane_TabAbout::DeviceLine(n));
+    }
 
     // Module initialisation and calibration values.
     for (int n = 1; n <= 4; ++n) {
@@ -278,7 +291,11 @@ int Main(int argc, char **argv)
     // The master module becomes the trigger master and the first trigger channel.
     Driver->SetTrigMaster(MasterChannel, -1);
     horz->TrigChanButton_Click(int16_t(MasterChannel));
-    // The about tab's calibration list is filled here once that tab exists.
+    // The about tab's calibration list.
+    about->DebugList->clear();
+    for (int n = 1; n <= 4; ++n)
+        if (ChannelInUse[n])
+            about->DebugList->addItem(Korvane_TabAbout::DiagnosticsLine(n));
 
     // Last line of the splash window.
     splash->Label1[3]->setText(QStringLiteral("starting application..."));
@@ -297,7 +314,8 @@ int Main(int argc, char **argv)
 
     // The docking timer starts here once it exists; until then the tabs in use are
     //     placed beside the main window once, after it is shown (step 34).
-    // The data tab's save button is coloured here once that tab exists.
+    // The data tab's save button takes the data tab's colour.
+    data->SaveDataButton->setButtonFillColor(TabColour[16]);
 
     // The main window appears and takes back its stored settings.
     splash->hide();
@@ -313,10 +331,14 @@ int Main(int argc, char **argv)
         TabForms[n]->setVisible(ChannelInUse[n]);
     // The statistics window is shown here once it exists.
 
-    // Restore and show the other tabs (math, data, cursor and about join when built).
+    // Restore and show the other tabs (math and cursor join when built).
     Log.PrintLog(QStringLiteral("Showing other tabs"));
+    data->RestoreTabSettings();
+    data->show();
     horz->RestoreTabSettings();
     horz->show();
+    about->RestoreTabSettings();
+    about->show();
     PlaceTabsBesideMain();
 
     // The spectrum and full-screen windows are prepared here once they exist.

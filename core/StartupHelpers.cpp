@@ -5,10 +5,12 @@
 #include "ScopeDriver.h"
 #include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QScreen>
 #include <algorithm>
@@ -142,8 +144,14 @@ void CheckStack()
         }
         if (horz && horz->TrigChanButton[size_t(n)])
             horz->TrigChanButton[size_t(n)]->setButtonVisible(ChannelInUse[n]);
-        // The data tab's save switch and the math tab's channel entries are made here
-        // once those tabs exist.
+        if (auto *data = qobject_cast<Korvane_TabData *>(TabForms[16])) {
+            QCheckBox *box = data->SaveCh[size_t(n)];
+            box->setVisible(ChannelInUse[n]);
+            QPalette pal = box->palette();
+            pal.setColor(QPalette::Window, Platform::ToQColor(uint32_t(ChannelColour[n])));
+            box->setPalette(pal);
+        }
+        // The math tab's channel entries are made here once that tab exists.
     }
 }
 
@@ -171,7 +179,7 @@ void PlaceTabsBesideMain()
         return;
     std::vector<QWidget *> tabs;
     int tabsWidth = 0;
-    for (int t : {1, 2, 3, 4, 18}) {
+    for (int t : {1, 2, 3, 4, 16, 18, 19}) {
         QWidget *tab = TabForms[size_t(t)];
         if (tab && tab->isVisible()) {
             tabs.push_back(tab);
