@@ -103,7 +103,13 @@ void Korvane_TabAbout::CreateControls()
     DebugList = new QListWidget(this);
     DebugList->setObjectName(QStringLiteral("DebugList"));
     DebugList->setToolTip(QStringLiteral("This list is for diagnostics only"));
-    DebugList->setFont(Platform::MakeFont(QStringLiteral("Small Fonts"), 6));
+    {
+        // The lines are long for the list's width: a condensed face keeps them readable
+        // without a scroll bar taking a third of the list's height.
+        QFont f = Platform::MakeFont(QStringLiteral("Small Fonts"), 6);
+        f.setStretch(QFont::Condensed);
+        DebugList->setFont(f);
+    }
     DebugList->setGeometry(TwipsRect(60, 2055, 1395, 630));
     DebugList->setFocusPolicy(Qt::ClickFocus);
     SetColours(DebugList, -1, 0xFFFFFF, true);

@@ -96,6 +96,7 @@ void Korvane_TabData::CreateControls()
         box->setFont(comic);
         box->setChecked(true);
         box->setGeometry(At(12, 12 + 24 * (n - 1), 78, 19));
+        box->setBackgroundRole(QPalette::Window);
         box->setAutoFillBackground(true);
         SaveCh[size_t(n)] = box;
     }
