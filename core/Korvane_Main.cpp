@@ -127,6 +127,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     SkinColourList = new QComboBox(this);
     SkinColourList->setObjectName(QStringLiteral("SkinColourList"));
     SkinColourList->hide();
+    ConnectSkinPicker();
 
     // Run control
     RunButton = MakeButton(this, "RunButton", Twips(8040, 1230, 765, 465), QStringLiteral("running"), comic, 0xFF00,
@@ -468,25 +469,6 @@ void Korvane_Main::SetDefaultLayering()
     // Brings the statistics window to the front once it exists.
 }
 
-void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset)
-{
-    // The skin pixel under the knob's centre, each colour component raised by the
-    // offset's up to 255.
-    if (!knob || !SkinDIB)
-        return;
-    const double tx = Platform::TwipsPerPixelX();
-    const double ty = Platform::TwipsPerPixelY();
-    const QRect g = knob->geometry();
-    const int32_t x = Platform::CLng((g.x() * tx + g.width() * tx * 0.5) / tx);
-    const int32_t y = Platform::CLng((g.y() * ty + g.height() * ty * 0.5) / ty);
-    const uint32_t c = SkinDIB->GetPixel(x, y);
-    const auto part = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
-    int32_t result = 0;
-    for (int shift : {0, 8, 16})
-        result |= std::min(255, part(c, shift) + part(uint32_t(offset), shift)) << shift;
-    knob->setKnobFillColor(result);
-}
-
 void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
 void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
 void Korvane_Main::Form_Activate() {}
@@ -495,8 +477,11 @@ void Korvane_Main::TabTimer_Timer() {}
 void Korvane_Main::RestoreScopeSettings()
 {
     // The stored settings are read here once the settings are built. Until then the
-    // first-run values are applied as the restore would apply them: auto trigger
-    // mode, rising-edge condition, and the timebase row the knob shows.
+    // first-run values are applied as the restore would apply them: no skin file (the
+    // controls take their colours from the picture in place), auto trigger mode,
+    // rising-edge condition, and the timebase row the knob shows.
+    SkinIndex = -1;
+    SetControlColorsToMatchSkin();
     TriggerMode = 2;
     TrigModeButton_Click();
     TriggerType = 2;

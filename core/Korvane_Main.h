@@ -39,10 +39,19 @@ public:
     ButtonControl1 *FullScreenButton = nullptr;
     ButtonControl1 *UsersGuideButton = nullptr;
 
-    // Skins
+    // Skins (Korvane_Main_Skins.cpp)
     QLabel *SkinColourImage = nullptr;        // steps to the next skin
-    QComboBox *SkinColourList = nullptr;      // skin names (never shown)
+    QComboBox *SkinColourList = nullptr;      // skin names (never shown); each entry's data is its file name
     QStringList SkinFiles;                    // file list of the skins folder, by name
+    QString SkinFolder;                       // the folder SkinFiles lists, ending in a separator
+    // Lists the folder's skin files into SkinFiles and SkinColourList; hides the picker
+    // when there is none.
+    void ListSkins(const QString &folder);
+    void SkinColourImage_Click();
+    // Applies the skin SkinIndex (-1: the picture in place) and colours the controls from it.
+    void SetControlColorsToMatchSkin();
+    // Colour 0x00BBGGRR of pixel (x, y) of SkinDIB, -1 outside it.
+    int32_t GetDIBPixel(double x, double y) const;
 
     // Run control
     ButtonControl1 *RunButton = nullptr;
@@ -202,6 +211,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Skin colour samplers: each sets one colour role of a control from the skin pixel
+    // under the control's centre.
+    void ConnectSkinPicker();
+    int32_t SkinSample(const QWidget *control) const;
+    void SetBackColorFromSkin(QWidget *control);
+    void SetButtonBackColorFromSkin(ButtonControl1 *button);
+    void SetButtonFillColorFromSkin(ButtonControl1 *button);
+    void SetKnobBorderColorFromSkin(KnobControl1 *knob);
+    void SetSliderFillColorFromSkin(SliderControl1 *slider);
+    bool LoadSkinPicture(int32_t index);
+
     void MakeDemoSamples();
     void ReadBlocks();
     void ReadRIS();

@@ -12,6 +12,7 @@
 #include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
 #include "platform/Platform.h"
+#include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
 
 #include <QApplication>
@@ -169,15 +170,7 @@ int Main(int argc, char **argv)
     SetTabBackColour(about);
 
     // Skin list.
-    const QStringList skinNames =
-        ListSkinNames(Platform::ProgramFolder() + QStringLiteral("/skins/"), &MainForm->SkinFiles);
-    MainForm->SkinColourList->clear();
-    Log.PrintLog(QStringLiteral("Listing skins"));
-    MainForm->SkinColourList->addItems(skinNames);
-    if (!skinNames.isEmpty())
-        MainForm->SkinColourList->setCurrentIndex(0);
-    else
-        MainForm->SkinColourImage->hide();
+    MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
 
     // Version text on the about tab and the splash window.
     about->VersionText->setText(VersionText());
@@ -364,6 +357,8 @@ int Main(int argc, char **argv)
     g_startupDone = true;
     if (g_closePending)
         MainForm->CloseButton_Click();
+    // Automation mode's script, if any, drives the program from here on.
+    Platform::StartScript([] { MainForm->CloseButton_Click(); });
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left
