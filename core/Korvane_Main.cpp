@@ -4,6 +4,7 @@
 // Korvane_Main_Trigger.cpp; the plot in Korvane_Main_Plot.cpp.
 #include "Korvane_Main.h"
 
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "MainLayout.h"
 #include "PlotCanvas.h"
@@ -11,6 +12,7 @@
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/Pictures.h"
@@ -219,8 +221,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
 
-    // The plot and the display controls.
+    // The plot and the display controls, then the cursor handles on the plot's bars.
     CreatePlotControls();
+    CreateCursorHandles();
 
     // Connections, after the design properties are in place.
     connect(RunTimer, &QTimer::timeout, this, &Korvane_Main::RunTimer_Timer);
@@ -241,6 +244,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     connect(PretriggerSlider, &SliderControl1::Change, this, &Korvane_Main::PretriggerSlider_Change);
     if (MainPlotCanvas)
         connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
+    CreateFrameHandlers();
 }
 
 Korvane_Main::~Korvane_Main() = default;
@@ -324,7 +328,12 @@ void Korvane_Main::RunButton_Click()
                 OffsetAtStop[c] = tab->GetOffset();
             }
         }
-        // The math channels' scales at stop are taken here once the math tab exists.
+        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+            VoltsPerDivAtStop[Math1Channel] = math->Math1GetVoltsPerDiv();
+            OffsetAtStop[Math1Channel] = math->Math1GetOffset();
+            VoltsPerDivAtStop[Math2Channel] = math->Math2GetVoltsPerDiv();
+            OffsetAtStop[Math2Channel] = math->Math2GetOffset();
+        }
         if (DisplayStale) {
             for (int c = 1; c <= 4; ++c) {
                 Korvane_Tab1 *tab = ChannelTab(c);
@@ -349,6 +358,10 @@ void Korvane_Main::RunButton_Click()
         // setting in force now.
         if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
             horz->DelayKnob_Change();
+        // The time-cursor handles depend on it too: a timebase chosen while stopped
+        // leaves them placed for the stopped record's period.
+        for (int k = 0; k < 3; ++k)
+            MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
     }
@@ -431,7 +444,9 @@ void Korvane_Main::CloseButton_Click()
     for (int i = 0; i < 20 && (RunTimerBusy || TabTimerBusy); ++i)
         Platform::Sleep(50);
     SuppressUpdates = true;
-    // The floating windows are hidden and the settings saved here once they exist.
+    if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->hide();
+    // The other floating windows are hidden and the settings saved here once they exist.
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->Close(c);
@@ -458,21 +473,6 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------- operations of later windows
-
-void Korvane_Main::DoMaths()
-{
-    // The math channels are computed here once the math tab exists.
-}
-
-void Korvane_Main::SetDefaultLayering()
-{
-    // Brings the statistics window to the front once it exists.
-}
-
-void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
-void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
-void Korvane_Main::Form_Activate() {}
-void Korvane_Main::TabTimer_Timer() {}
 
 void Korvane_Main::RestoreScopeSettings()
 {

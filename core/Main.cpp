@@ -2,6 +2,7 @@
 // order: driver and modules first, then the windows, each window restoring its
 // own settings, and the first capture last.
 #include "Korvane_EmptyForm.h"
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "Korvane_SplashForm.h"
@@ -9,8 +10,10 @@
 #include "StartupHelpers.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabAbout.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "platform/ScriptRunner.h"
 #include "toolkit/ButtonControl1.h"
@@ -157,11 +160,15 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    // Slots 15 (math) and 17 (cursors) are filled here when those tabs are built;
-    // until then they keep the placeholder.
+    auto *math = new Korvane_TabMath;
+    TabForms[15] = math;
+    SetTabBackColour(math);
     auto *data = new Korvane_TabData;
     TabForms[16] = data;
     SetTabBackColour(data);
+    auto *curs = new Korvane_TabCurs;
+    TabForms[17] = curs;
+    SetTabBackColour(curs);
     auto *horz = new Korvane_TabHorz;
     TabForms[18] = horz;
     SetTabBackColour(horz);
@@ -252,8 +259,10 @@ int Main(int argc, char **argv)
     // Stack check and channel panel entries.
     CheckStack();
 
-    // The math operator lists are filled here once the math tab exists.
-    // The initial math choices are made here once the math tab exists.
+    // Math operators, then the first choice of every math list (only with the master in use).
+    math->AddOperatorItems();
+    if (ChannelInUse[MasterChannel] && NumScopes > 0)
+        math->SelectFirstChoices();
     if (!ChannelInUse[MasterChannel] && !DemoMode) {
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
@@ -305,8 +314,10 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
     ShapeMainWindow();
 
-    // The docking timer starts here once it exists; until then the tabs in use are
-    //     placed beside the main window once, after it is shown (step 34).
+    // The docking timer keeps the tabs beside the main window from now on; its first
+    // tick places them before the main window is shown.
+    MainForm->TabTimer->start();
+    MainForm->TabTimer_Timer();
     // The data tab's save button takes the data tab's colour.
     data->SaveDataButton->setButtonFillColor(TabColour[16]);
 
@@ -323,25 +334,40 @@ int Main(int argc, char **argv)
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
     // The statistics window is shown here once it exists.
+    math->FFTWindowCombo->setCurrentIndex(0);
 
-    // Restore and show the other tabs (math and cursor join when built).
+    // Restore and show the other tabs.
     Log.PrintLog(QStringLiteral("Showing other tabs"));
+    math->RestoreTabSettings();
+    math->show();
     data->RestoreTabSettings();
     data->show();
+    curs->RestoreTabSettings();
+    curs->show();
     horz->RestoreTabSettings();
     horz->show();
     about->RestoreTabSettings();
     about->show();
-    PlaceTabsBesideMain();
 
-    // The spectrum and full-screen windows are prepared here once they exist.
+    // Brought to the front in turn, each above the one before: the full-screen window
+    // (created, not shown), the main window. (The statistics and spectrum windows
+    // follow here once they exist.)
+    Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
-    // The cursor handles follow the cursor tab's switches once that tab exists.
+    // Each cursor handle shows exactly when its cursor is switched on.
+    for (int k = 0; k < 3; ++k) {
+        MainForm->VertCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::VertCursorEnabled(k));
+        MainForm->HorizCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::HorizCursorEnabled(k));
+    }
 
     // Let the windows settle, then start acquiring.
     EventPass();
     MainForm->RunButton_Click();
-    // The cursor handles are placed here once the cursors exist.
+    // The handles go to the restored positions, now that the record's period is known.
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
+    for (int k = 0; k < 3; ++k)
+        MainForm->MoveHorizCursorHandle(k, HorizCursorPos[size_t(k)]);
 
     // First plot: redraws are allowed from here on.
     SuppressUpdates = false;

@@ -1,5 +1,6 @@
 #include "Korvane_Tab1.h"
 
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "Korvane_TabHorz.h"
@@ -467,7 +468,8 @@ void Korvane_Tab1::OffsetNullButton_Click()
 
 void Korvane_Tab1::RedrawFullScreenSettings()
 {
-    // The full-screen window's settings line; that window does not exist yet.
+    if (Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->RedrawSettings();
 }
 
 void Korvane_Tab1::SetStatsRowVisible(bool)

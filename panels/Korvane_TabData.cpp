@@ -3,14 +3,12 @@
 #include "ExportFiles.h"
 #include "Korvane_Global.h"
 #include "Korvane_Tab1.h"
+#include "Korvane_TabMath.h"
 #include "ScopeDriver.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
 
@@ -40,22 +38,7 @@ ExportFiles::FileStamp Stamp()
     return {GeneralDateTimeText(), SettingsAppName + QLatin1Char(' ') + VersionText()};
 }
 
-QComboBox *MathCombo(int k, int index)
-{
-    QWidget *math = TabForms[15];
-    return math ? math->findChild<QComboBox *>(QStringLiteral("Math%1Combo%2").arg(k).arg(index)) : nullptr;
-}
-
-QString SelectedText(QComboBox *combo) { return combo ? combo->currentText() : QString(); }
-
-// A scale query of the math tab, by name; 0 while the tab cannot answer it.
-float MathQuery(const char *name)
-{
-    float value = 0;
-    if (QWidget *math = TabForms[15])
-        QMetaObject::invokeMethod(math, name, Qt::DirectConnection, Q_RETURN_ARG(float, value));
-    return value;
-}
+Korvane_TabMath *MathTab() { return qobject_cast<Korvane_TabMath *>(TabForms[15]); }
 } // namespace
 
 Korvane_TabData::Korvane_TabData(QWidget *parent) : Korvane_TabForm(parent)
@@ -126,34 +109,32 @@ void Korvane_TabData::CreateControls()
 Korvane_TabData::MathTrace Korvane_TabData::MathTraceInfo(int k)
 {
     MathTrace t;
-    t.VoltsPerStep = MathQuery(k == 1 ? "Math1GetVoltsPerADCStep" : "Math2GetVoltsPerADCStep");
-    t.VoltsPerDiv = MathQuery(k == 1 ? "Math1GetVoltsPerDiv" : "Math2GetVoltsPerDiv");
+    Korvane_TabMath *math = MathTab();
+    if (!math)
+        return t;
+    t.VoltsPerStep = math->MathGetVoltsPerADCStep(k);
+    t.VoltsPerDiv = math->MathGetVoltsPerDiv(k);
     // The operands are named by the channel numbers their list items show, the
     // numbers the math computation takes: with a channel out of use the item at
-    // position p is not channel p + 1.
-    t.Header = SelectedText(MathCombo(k, 0)) + QLatin1Char(' ') + SelectedText(MathCombo(k, 1)) + QLatin1Char(' ') +
-               SelectedText(MathCombo(k, 2));
+    // position p is not channel p + 1. (0 names a list without a choice, from
+    // which nothing was computed.)
+    t.Header = QString::number(math->OperandChannel(k, 0)) + QLatin1Char(' ') + math->OperatorText(k) +
+               QLatin1Char(' ') + QString::number(math->OperandChannel(k, 2));
     return t;
 }
 
 Korvane_TabData::SpectrumSettings Korvane_TabData::CurrentSpectrumSettings()
 {
     SpectrumSettings s;
-    s.WindowText = QStringLiteral("Rectangular");
-    s.PlotTypeText = QStringLiteral("dB(V) Plot");
-    QWidget *math = TabForms[15];
-    if (!math)
+    Korvane_TabMath *math = MathTab();
+    if (!math) {
+        s.WindowText = QStringLiteral("Rectangular");
+        s.PlotTypeText = QStringLiteral("dB(V) Plot");
         return s;
-    auto *dB = math->findChild<QAbstractButton *>(QStringLiteral("FFTPlotType0"));
-    auto *linear = math->findChild<QAbstractButton *>(QStringLiteral("FFTPlotType1"));
-    if (dB)
-        s.DBPlot = dB->isChecked();
-    if (s.DBPlot && dB)
-        s.PlotTypeText = dB->text();
-    else if (!s.DBPlot)
-        s.PlotTypeText = linear ? linear->text() : QStringLiteral("Linear Plot");
-    if (auto *window = math->findChild<QComboBox *>(QStringLiteral("FFTWindowCombo")))
-        s.WindowText = window->currentText();
+    }
+    s.DBPlot = math->FFTPlotDB();
+    s.PlotTypeText = math->FFTPlotTypeCaption(s.DBPlot ? 0 : 1);
+    s.WindowText = math->FFTWindowText();
     return s;
 }
 

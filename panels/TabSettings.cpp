@@ -1,5 +1,6 @@
 #include "TabSettings.h"
 
+#include "platform/Platform.h"
 #include "platform/SettingsValues.h"
 
 #include <cfloat>
@@ -26,6 +27,11 @@ float Reader::Single(const QString &key, float defaultValue, float lowest, float
 {
     const float v = Platform::GetSettingSingle(app, sec, key, defaultValue);
     return (v < lowest || v > highest) ? defaultValue : v;
+}
+
+QString Reader::Text(const QString &key, const QString &defaultValue) const
+{
+    return Platform::GetSetting(app, sec, key, defaultValue);
 }
 
 } // namespace TabSettings

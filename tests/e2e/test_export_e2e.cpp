@@ -72,6 +72,12 @@ private slots:
         const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral(
             "click Korvane_Tab1#1/FFTButton\n"
             "click Korvane_Tab1#2/FFTButton\n"
+            "# math 1 = ch1 + ch4, math 2 = ch4 - ch1\n"
+            "value Korvane_TabMath/Math1Combo2 3\n"
+            "value Korvane_TabMath/MathChannelEn1 1\n"
+            "value Korvane_TabMath/Math2Combo0 3\n"
+            "value Korvane_TabMath/Math2Combo1 1\n"
+            "value Korvane_TabMath/MathChannelEn2 1\n"
             "wait 600\n"
             "# stopped, so the record on show stays while it is saved\n"
             "click Korvane_Main/RunButton\n"
@@ -87,7 +93,7 @@ private slots:
         QCOMPARE(r.text(QStringLiteral("Korvane_TabData/SaveDataButton")), QStringLiteral("done"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name),
                  (QStringList{"bench.ch1data.txt", "bench.ch1fft.txt", "bench.ch2data.txt", "bench.ch2fft.txt",
-                              "bench.ch4data.txt"}));
+                              "bench.ch4data.txt", "bench.math1data.txt", "bench.math2data.txt"}));
 
         // Steady inputs read back as their level, one ADC step (3 V / 127) at most off.
         const double step = 3.0 / 127;
@@ -123,7 +129,24 @@ private slots:
         QVERIFY2(std::abs(peak * freqStep - 100000.0) <= 2 * freqStep,
                  qPrintable(QStringLiteral("peak at bin %1, %2 Hz").arg(peak).arg(peak * freqStep)));
         QCOMPARE(Header(f2, QStringLiteral("FFT FOR CH: ")), QStringLiteral("2"));
-        QCOMPARE(Header(f2, QStringLiteral("PLOT TYPE: ")), QStringLiteral("dB(V) Plot"));
+        // A first start shows the linear plot (the math tab's restore without stored keys).
+        QCOMPARE(Header(f2, QStringLiteral("PLOT TYPE: ")), QStringLiteral("Linear Plot"));
+
+        // The math traces on their own scales: the sum and the difference of the levels,
+        // within the inputs' steps and one step of the math scale.
+        for (const auto &[file, header, volts] :
+             {std::tuple{"bench.math1data.txt", "1 + 4", 0.5}, std::tuple{"bench.math2data.txt", "4 - 1", -1.5}}) {
+            const QStringList lines = ReadLines(out.filePath(QString::fromLatin1(file)));
+            QCOMPARE(Header(lines, QStringLiteral("DATA FOR CH: ")), QString::fromLatin1(header));
+            QVERIFY(Header(lines, QStringLiteral("BANDWIDTH LIMIT: ")).isNull());
+            const double fullScale = QLocale::c().toDouble(Header(lines, QStringLiteral("VERTICAL FULL SCALE (+/-v): ")));
+            QVERIFY(fullScale >= 3);
+            const QList<double> v = Values(lines);
+            QCOMPARE(v.size(), 3000);
+            for (double x : v)
+                QVERIFY2(std::abs(x - volts) <= 2 * step + fullScale / 127,
+                         qPrintable(QStringLiteral("%1: %2").arg(file).arg(x)));
+        }
     }
 
     void errorAndCancel_data()

@@ -8,6 +8,7 @@
 #include "Korvane_Main.h"
 #include "Korvane_Tab1.h"
 #include "Korvane_TabData.h"
+#include "Korvane_TabMath.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -25,50 +26,14 @@ using namespace Korvane_Global;
 
 namespace {
 
-// The math tab as the export sees it: the operand and operator lists, the
-// spectrum settings and the math scales.
-class FakeMathTab : public Korvane_TabForm {
-    Q_OBJECT
-public:
-    std::array<std::array<QComboBox *, 3>, 3> combo{};   // [trace 1..2][list 0..2]
-    QRadioButton *dB = nullptr, *linear = nullptr;
-    QComboBox *window = nullptr;
-    float vpd[3] = {0, 0.3f, 30};
-
-    FakeMathTab()
-    {
-        for (int k = 1; k <= 2; ++k)
-            for (int i = 0; i < 3; ++i) {
-                auto *c = new QComboBox(this);
-                c->setObjectName(QStringLiteral("Math%1Combo%2").arg(k).arg(i));
-                combo[size_t(k)][size_t(i)] = c;
-            }
-        dB = new QRadioButton(QStringLiteral("dB(V) Plot"), this);
-        dB->setObjectName(QStringLiteral("FFTPlotType0"));
-        linear = new QRadioButton(QStringLiteral("Linear Plot"), this);
-        linear->setObjectName(QStringLiteral("FFTPlotType1"));
-        dB->setChecked(true);
-        window = new QComboBox(this);
-        window->setObjectName(QStringLiteral("FFTWindowCombo"));
-        window->addItems({"Rectangular", "Hanning", "Hamming", "Triangular", "Welch"});
-    }
-    void choose(int k, const QStringList &channels, const QString &a, const QString &op, const QString &b)
-    {
-        for (int i : {0, 2}) {
-            combo[size_t(k)][size_t(i)]->clear();
-            combo[size_t(k)][size_t(i)]->addItems(channels);
-        }
-        combo[size_t(k)][1]->clear();
-        combo[size_t(k)][1]->addItems({"+", "-", "x", QString(QChar(0x00F7))});
-        combo[size_t(k)][0]->setCurrentText(a);
-        combo[size_t(k)][1]->setCurrentText(op);
-        combo[size_t(k)][2]->setCurrentText(b);
-    }
-    Q_INVOKABLE float Math1GetVoltsPerDiv() { return vpd[1]; }
-    Q_INVOKABLE float Math2GetVoltsPerDiv() { return vpd[2]; }
-    Q_INVOKABLE float Math1GetVoltsPerADCStep() { return vpd[1] * 10 / 127; }
-    Q_INVOKABLE float Math2GetVoltsPerADCStep() { return vpd[2] * 10 / 127; }
-};
+// Math trace k computes A op B, the lists chosen by the texts they show.
+void Choose(Korvane_TabMath *math, int k, const QString &a, const QString &op, const QString &b)
+{
+    const auto &lists = k == 1 ? math->Math1Combo : math->Math2Combo;
+    lists[0]->setCurrentIndex(lists[0]->findText(a));
+    lists[1]->setCurrentIndex(lists[1]->findText(op));
+    lists[2]->setCurrentIndex(lists[2]->findText(b));
+}
 
 QStringList ReadLines(const QString &path)
 {
@@ -97,7 +62,7 @@ class TestDataTab : public QObject {
     FakeScopeDriver fake;
     std::array<Korvane_Tab1 *, 5> tabs{};
     Korvane_TabData *data = nullptr;
-    FakeMathTab *math = nullptr;
+    Korvane_TabMath *math = nullptr;
 
     void saveAs(const QString &path) { qputenv("KORVANEX7_SAVE_AS", path.toLocal8Bit()); }
     void click() { QTest::mouseClick(data->SaveDataButton, Qt::LeftButton, {}, data->SaveDataButton->rect().center()); }
@@ -123,8 +88,9 @@ private slots:
             tabs[size_t(n)] = new Korvane_Tab1(QString::number(n));
             TabForms[size_t(n)] = tabs[size_t(n)];
         }
-        math = new FakeMathTab;
+        math = new Korvane_TabMath;
         TabForms[15] = math;
+        NumScopes = 4;
         data = new Korvane_TabData;
         TabForms[16] = data;
         data->SaveDataButton->setButtonFillColor(TabColour[16]);
@@ -158,16 +124,25 @@ private slots:
     }
 
     // Four modules with channel 2's box cleared and channel 3 out of use (its box
-    // still checked), spectra of channel 4 and math 1 on, both math traces on.
+    // still checked), spectra of channel 4 and math 1 on, both math traces on. The
+    // math lists hold the channels in use, 1, 2 and 4.
     void savesTheFilesOfTheSelection()
     {
         ChannelInUse[3] = false;
+        for (int n : {1, 2, 4})
+            math->AddChannelItem(n);
+        math->AddOperatorItems();
+        math->SelectFirstChoices();
         data->SaveCh[2]->setChecked(false);
         ChannelFFT[4] = ChannelFFT[5] = true;
-        ChannelOn[5] = ChannelOn[6] = true;
+        math->MathChannelEn[1]->setChecked(true);
+        math->MathChannelEn[2]->setChecked(true);
         ChannelBWLimit[1] = true;
-        math->choose(1, {"1", "2", "4"}, "1", "x", "4");
-        math->choose(2, {"1", "2", "4"}, "2", QString(QChar(0x00F7)), "1");
+        Choose(math, 1, "1", "x", "4");
+        Choose(math, 2, "2", QString(QChar(0x00F7)), "1");
+        math->Math2VoltsKnob->setKnobValue(3);       // 30 V/div
+        MainForm->DoMaths();
+        QVERIFY(ChannelOn[5] && ChannelOn[6]);
         tabs[1]->VoltsKnob->setKnobValue(0);          // 0.3 V/div with the x10 probe
         saveAs(file(QStringLiteral("run.txt")));
         fake.clearCalls();
@@ -193,8 +168,10 @@ private slots:
         const QStringList m1 = ReadLines(file(QStringLiteral("run.math1data.txt")));
         QCOMPARE(m1.size(), 3000 + 6);
         QCOMPARE(m1[5], Platform::Format(double(math->Math1GetVoltsPerADCStep() * WaveData[5][5]), "0.0000"));
-        QCOMPARE(m1.mid(3000, 4), (QStringList{"", "DATA FOR CH: 1 x 4", "VERTICAL FULL SCALE (+/-v): 3",
-                                               "SAMPLE PERIOD (s): 2E-08"}));
+        QCOMPARE(m1.mid(3000, 4),
+                 (QStringList{"", "DATA FOR CH: 1 x 4",
+                              "VERTICAL FULL SCALE (+/-v): " + Platform::SingleToText(10 * math->Math1GetVoltsPerDiv()),
+                              "SAMPLE PERIOD (s): 2E-08"}));
         QVERIFY(m1[3004].startsWith(QStringLiteral("DATE: ")));
         const QStringList m2 = ReadLines(file(QStringLiteral("run.math2data.txt")));
         QCOMPARE(m2[3001], QStringLiteral("DATA FOR CH: 2 ") + QChar(0x00F7) + QStringLiteral(" 1"));
@@ -205,7 +182,9 @@ private slots:
         QCOMPARE(f5.size(), 1024 + 8);
         QCOMPARE(f5[0], Platform::Format(double(FFTData[5][1] - 24.0f), "0.0"));
         QCOMPARE(f5[1023], Platform::Format(double(FFTData[5][1024] - 24.0f), "0.0"));
-        QCOMPARE(f5.mid(1024, 6), (QStringList{"", "FFT FOR CH: 5", "VERTICAL FULL SCALE (+/-v): 3",
+        QCOMPARE(f5[1024 + 2], m1[3002]);
+        QCOMPARE(f5.mid(1024, 2), (QStringList{"", "FFT FOR CH: 5"}));
+        QCOMPARE(f5.mid(1027, 3), (QStringList{
                                                "FREQ STEP (Hz): 24414.062648", "SPECTRAL WINDOW: Rectangular",
                                                "PLOT TYPE: dB(V) Plot"}));
         // Every file asked the driver for the period of the record on show once.
@@ -218,8 +197,8 @@ private slots:
         for (int n = 1; n <= 4; ++n)
             data->SaveCh[size_t(n)]->setChecked(n == 2);
         ChannelFFT[2] = true;
-        math->linear->setChecked(true);
-        math->window->setCurrentIndex(4);
+        math->FFTPlotType[1]->click();
+        math->FFTWindowCombo->setCurrentIndex(4);
         saveAs(file(QStringLiteral("lin")));
         click();
         QCOMPARE(Files(out->path()), (QStringList{"lin.ch2data.txt", "lin.ch2fft.txt"}));

@@ -5,13 +5,15 @@
 #include "PlotCanvas.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabMath.h"
+#include "panels/TabCheckBox.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -40,23 +42,11 @@ public:
     }
 };
 
-// The math tab's spectrum settings as the redraw finds them.
-struct MathTabStandIn {
-    Korvane_TabForm *tab = new Korvane_TabForm;
-    QRadioButton *dB = new QRadioButton(tab);
-    QRadioButton *linear = new QRadioButton(tab);
-    QComboBox *window = new QComboBox(tab);
-    MathTabStandIn()
-    {
-        dB->setObjectName(QStringLiteral("FFTPlotType0"));
-        linear->setObjectName(QStringLiteral("FFTPlotType1"));
-        window->setObjectName(QStringLiteral("FFTWindowCombo"));
-        for (int i = 0; i < 5; ++i)
-            window->addItem(QString::number(i));
-        dB->setChecked(true);
-        TabForms[15] = tab;
-    }
-    ~MathTabStandIn()
+// The math tab, whose spectrum settings the redraw reads.
+struct MathTabForTest {
+    Korvane_TabMath *tab = new Korvane_TabMath;
+    MathTabForTest() { TabForms[15] = tab; }
+    ~MathTabForTest()
     {
         TabForms[15] = nullptr;
         delete tab;
@@ -65,7 +55,7 @@ struct MathTabStandIn {
 
 struct PlotRig : AcqRig {
     SpectrumDriver spectrum;
-    MathTabStandIn math;
+    MathTabForTest math;
     PlotRig() : AcqRig(0xF, 0x3)
     {
         Driver = &spectrum;
@@ -257,9 +247,8 @@ private slots:
         QFETCH(float, magnitude);
         QFETCH(float, shown);
         PlotRig rig;
-        rig.math.dB->setChecked(dB);
-        rig.math.linear->setChecked(!dB);
-        rig.math.window->setCurrentIndex(window);
+        rig.math.tab->FFTPlotType[dB ? 0 : 1]->setChecked(true);
+        rig.math.tab->FFTWindowCombo->setCurrentIndex(window);
         rig.spectrum.magnitude = [magnitude](int) { return magnitude; };
         for (int i = 0; i <= WaveDataLast; ++i)
             WaveData[2][i] = float(i % 255 - 127);
@@ -369,13 +358,10 @@ private slots:
         if (!Platform::LoadIconFont())
             QFontDatabase::addApplicationFont(TestSupport::SourceDir() + QStringLiteral("/assets/font/KorvaneX7.ttf"));
         PlotRig rig;
-        Korvane_TabForm cursorTab;
-        for (const char *name : {"VertCursorEn0", "VertCursorEn1", "HorizCursorEn0"}) {
-            auto *box = new QCheckBox(&cursorTab);
-            box->setObjectName(QString::fromLatin1(name));
-            box->setChecked(true);
-        }
+        Korvane_TabCurs cursorTab;
         TabForms[17] = &cursorTab;
+        for (TabCheckBox *box : {cursorTab.VertCursorEn[2], cursorTab.HorizCursorEn[1], cursorTab.HorizCursorEn[2]})
+            box->setValue(0);
         for (int ch = 1; ch <= 4; ++ch)
             ChannelOn[ch] = true;
         ChannelOn[5] = true;
