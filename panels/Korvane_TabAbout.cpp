@@ -55,7 +55,9 @@ void Korvane_TabAbout::CreateControls()
     TabName->setFont(Platform::MakeFont(QStringLiteral("Arial"), 6.75));
     SetColours(TabName, 0x000000, -1, false);
 
-    const QFont heading = Platform::MakeFont(QStringLiteral("Arial Black"), 9.75);
+    // Arial Black names a weight as well as a face: a substitute face keeps the weight.
+    QFont heading = Platform::MakeFont(QStringLiteral("Arial Black"), 9.75);
+    heading.setWeight(QFont::Black);
     const QFont plain = Platform::MakeFont(QStringLiteral("MS Sans Serif"), 8.25);
 
     About[0] = new QLabel(QStringLiteral("Korvane"), this);
