@@ -11,6 +11,7 @@
 #include "ScopeDriver.h"
 #include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
 #include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
@@ -406,8 +407,10 @@ void Korvane_Main::MakeDemoSamples()
 
 void Korvane_Main::AutoTriggerTimer_Timer()
 {
-    // The about tab's frame-rate read-out (FrameCount x 4) joins here when that tab exists.
+    // Records drawn per second on the about tab, then the statistics refresh.
     LastFrameRate = FrameCount * 4;
+    if (auto *about = qobject_cast<Korvane_TabAbout *>(TabForms[19]))
+        about->UpdateRateLabel->setText(QString::number(LastFrameRate));
     Korvane_StatsForm::Instance()->UpdateStats();
     FrameCount = 0;
     if (TriggerMode == 1 || RISMode || DemoMode) {

@@ -92,7 +92,7 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
 
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setProgram(ProgramDir() + QStringLiteral("/KorvaneX7"));
+    p.setProgram((options.programDir.isEmpty() ? ProgramDir() : options.programDir) + QStringLiteral("/KorvaneX7"));
     p.setArguments(options.arguments);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start();
