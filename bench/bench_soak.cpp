@@ -5,9 +5,11 @@
 // per hour) and the mean CPU load, and exits non-zero when memory grows faster
 // than the limit or the program does not run to the end.
 //
-//   bench_soak [--minutes M] [--interval S] [--warmup S] [--limit MB_PER_HOUR]
+//   bench_soak [--minutes M] [--interval S] [--warmup S] [--limit MB_PER_HOUR] [--timebase ROW]
 //
-// Defaults: 10 minutes, a sample every 5 s, 60 s of warm-up, 1 MB per hour.
+// Defaults: 10 minutes, a sample every 5 s, 60 s of warm-up, 1 MB per hour, and the
+// timebase the program starts with (1 us/div, refresh mode). ROW 0..27 turns the
+// timebase knob first: 0..4 repetitive sampling, 22..27 roll mode.
 // A plain program rather than a Google Benchmark one: it is one long run whose
 // result is a pass or a fail, not a timing to repeat.
 //
@@ -40,6 +42,7 @@ struct Options {
     double intervalS = 5;
     double warmupS = 60;
     double limitMBPerHour = 1;
+    double timebase = -1;   // the knob's row; -1 leaves it alone
 };
 
 bool ParseOptions(const QStringList &args, Options &o)
@@ -54,13 +57,16 @@ bool ParseOptions(const QStringList &args, Options &o)
             target = &o.warmupS;
         else if (args[i] == QLatin1String("--limit"))
             target = &o.limitMBPerHour;
+        else if (args[i] == QLatin1String("--timebase"))
+            target = &o.timebase;
         bool ok = false;
         if (target && i + 1 < args.size())
             *target = args[++i].toDouble(&ok);
         if (!ok || !std::isfinite(*target) || *target < 0)
             return false;
     }
-    return o.minutes > 0 && o.intervalS >= 0.1 && o.warmupS < o.minutes * 60;
+    return o.minutes > 0 && o.intervalS >= 0.1 && o.warmupS < o.minutes * 60 && o.timebase <= 27 &&
+           o.timebase == std::floor(o.timebase);
 }
 
 // Resident memory in kB (VmRSS), or -1 once the process is gone.
@@ -130,8 +136,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options o;
     if (!ParseOptions(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: %s [--minutes M] [--interval S] [--warmup S] [--limit MB_PER_HOUR]\n"
-                             "(the warm-up must be shorter than the run)\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--minutes M] [--interval S] [--warmup S] [--limit MB_PER_HOUR] [--timebase ROW]\n"
+                     "(the warm-up must be shorter than the run; ROW 0..27)\n",
+                     argv[0]);
         return 2;
     }
 
@@ -147,15 +155,19 @@ int main(int argc, char **argv)
         // Math 1 = ch1 + ch2, math 2 = ch1 - ch2, both on; the spectra of channel 1
         // and of math trace 1. Then keep the script alive for the whole run (a wait
         // is at most 10 minutes); the end comes by SIGTERM.
-        QString text = QStringLiteral("value Korvane_TabMath/Math1Combo2 1\n"
-                                      "value Korvane_TabMath/Math2Combo1 1\n"
-                                      "value Korvane_TabMath/Math2Combo2 1\n"
-                                      "value Korvane_TabMath/MathChannelEn1 1\n"
-                                      "value Korvane_TabMath/MathChannelEn2 1\n"
-                                      "click Korvane_Tab1#1/FFTButton\n"
-                                      "click Korvane_TabMath/FFTButton0\n"
-                                      "text Korvane_TabMath/MathChannelEn1\n"
-                                      "text Korvane_TabMath/MathChannelEn2\n");
+        QString text;
+        if (o.timebase >= 0)
+            text += QStringLiteral("value Korvane_Main/TimeBaseKnob %1\n").arg(int(o.timebase));
+        text += QStringLiteral("value Korvane_TabMath/Math1Combo2 1\n"
+                               "value Korvane_TabMath/Math2Combo1 1\n"
+                               "value Korvane_TabMath/Math2Combo2 1\n"
+                               "value Korvane_TabMath/MathChannelEn1 1\n"
+                               "value Korvane_TabMath/MathChannelEn2 1\n"
+                               "click Korvane_Tab1#1/FFTButton\n"
+                               "click Korvane_TabMath/FFTButton0\n"
+                               "text Korvane_Main/TimeBaseKnob\n"
+                               "text Korvane_TabMath/MathChannelEn1\n"
+                               "text Korvane_TabMath/MathChannelEn2\n");
         for (double m = 0; m < o.minutes + 20; m += 10)
             text += QStringLiteral("wait 600000\n");
         QFile f(script);
@@ -219,8 +231,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("soak: %g min, a sample every %g s, slope after %g s of warm-up, limit %g MB/h\n", o.minutes,
-                o.intervalS, o.warmupS, o.limitMBPerHour);
+    QString timebase;
+    for (const QString &line : out)
+        if (line.startsWith(QLatin1String("TEXT Korvane_Main/TimeBaseKnob ")))
+            timebase = line.section(QLatin1Char(' '), 2);
+    std::printf("soak: %g min at %s, a sample every %g s, slope after %g s of warm-up, limit %g MB/h\n", o.minutes,
+                qPrintable(timebase), o.intervalS, o.warmupS, o.limitMBPerHour);
     std::printf("%8s %10s %7s\n", "t_s", "rss_MB", "cpu_%");
     std::vector<Sample> samples;
     QElapsedTimer clock;
