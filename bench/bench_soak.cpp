@@ -26,12 +26,12 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -191,6 +191,8 @@ int main(int argc, char **argv)
     const QString programOutput = dir.filePath(QStringLiteral("output.txt"));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardOutputFile(programOutput);
+    // A soak stopped with Ctrl+C must not leave the program running on its own.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     p.start(QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7"), {});
     if (!p.waitForStarted(10000)) {
         std::fprintf(stderr, "the program did not start\n");
