@@ -349,6 +349,7 @@ void Korvane_Main::RunButton_Click()
             horz->DelayKnob_Change();
         RunTimer->start();
         AutoArm = 19;
+        RestartPending = true;
     }
 }
 
