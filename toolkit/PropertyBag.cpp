@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <QSettings>
 #include <cmath>
 
 PropertyBag::PropertyBag(std::initializer_list<std::pair<QString, QString>> pairs)
@@ -140,12 +139,7 @@ void PropertyBag::SaveToSettings(const QString &appName, const QString &section)
 PropertyBag PropertyBag::LoadFromSettings(const QString &appName, const QString &section)
 {
     PropertyBag bag;
-    QSettings s(Platform::SettingsFilePath(appName), QSettings::IniFormat);
-    QString group = section;
-    group.replace(QLatin1Char('/'), QLatin1Char('_'));   // as the settings store names sections
-    s.beginGroup(group);
-    const QStringList keys = s.childKeys();
-    for (const QString &k : keys)
-        bag.m_items.emplace_back(k, s.value(k).toString());
+    for (const QString &k : Platform::GetSettingKeys(appName, section))
+        bag.m_items.emplace_back(k, Platform::GetSetting(appName, section, k, QString()));
     return bag;
 }
