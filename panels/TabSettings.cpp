@@ -1,5 +1,6 @@
 #include "TabSettings.h"
 
+#include "platform/Platform.h"
 #include "platform/SettingsValues.h"
 
 #include <cfloat>
@@ -15,6 +16,12 @@ int32_t Reader::Long(const QString &key, int32_t defaultValue, int32_t lowest, i
 {
     const int32_t v = Platform::GetSettingLong(app, sec, key, defaultValue);
     return (v < lowest || v > highest) ? defaultValue : v;
+}
+
+int32_t Reader::Whole(const QString &key, int32_t defaultValue) const
+{
+    const double v = Platform::GetSettingDouble(app, sec, key, double(defaultValue));
+    return Platform::CLng(v);
 }
 
 float Reader::Single(const QString &key, float defaultValue) const
