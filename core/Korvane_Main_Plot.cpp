@@ -169,6 +169,10 @@ void Korvane_Main::CreatePlotControls()
         knob->setKnobMarkers(QStringLiteral("11"));
         knob->setKnobStopAngle(225);
         knob->setKnobValueQuantized(true);
+        // The disk fills the control's height: the zoom ("x1") is shown on the disk.
+        knob->setKnobValueAlign(1);
+        // A drag redraws the plot as it goes, also while stopped, at most every 10 ms.
+        knob->setKnobTimeout(10);
         knob->setToolTip(tip);
         return knob;
     };
