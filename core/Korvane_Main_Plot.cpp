@@ -147,6 +147,7 @@ void Korvane_Main::CreatePlotControls()
     HorizPanSlider->setGeometry(ToPixels(HorizPanSliderRect));
     HorizPanSlider->setSliderValueQuantized(0.0001f);
     HorizPanSlider->setSliderFillColor(0x707070);
+    HorizPanSlider->setSliderDepth(1);
     HorizPanSlider->setSliderValue(0);
     HorizPanSlider->setToolTip(QStringLiteral("Pan along the time axis"));
 
@@ -155,6 +156,7 @@ void Korvane_Main::CreatePlotControls()
     VertPanSlider->setGeometry(ToPixels(VertPanSliderRect));
     VertPanSlider->setSliderValueQuantized(0.01f);
     VertPanSlider->setSliderFillColor(0x707070);
+    VertPanSlider->setSliderDepth(1);
     VertPanSlider->setSliderValue(0.5f);
     VertPanSlider->setToolTip(QStringLiteral("Pan up and down the voltage axis"));
 
@@ -425,6 +427,7 @@ void Korvane_Main::NormaliseButton_Click()
     SuppressUpdates = true;
     VertPanSlider->setSliderValue(0.5f);
     VertZoomKnob->setKnobValue(1);
+    HorizPanSlider->setSliderDepth(1);
     HorizPanSlider->setSliderValue(0);
     HorizZoomKnob->setKnobValue(1);
     SetDefaultLayering();

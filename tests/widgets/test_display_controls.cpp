@@ -1,24 +1,60 @@
-// The main window's zoom knobs: the zoom shows as "x<n>" where it can be read, and a
-// drag redraws the plot as it goes, also while acquisition is stopped.
+// The display controls of the main window and the horizontal tab: the sliders' design
+// settings; the zoom knobs show the zoom as "x<n>" where it can be read, and a drag
+// redraws the plot as it goes, also while acquisition is stopped.
 #include "AcqRig.h"
 #include "TestSupport.h"
+#include "panels/Korvane_TabHorz.h"
 #include "toolkit/KnobControl1.h"
+#include "toolkit/SliderControl1.h"
 
 #include <QLabel>
 #include <QtTest>
 
 using namespace Korvane_Global;
 
-class TestZoomKnobs : public QObject {
+class TestDisplayControls : public QObject {
     Q_OBJECT
 private slots:
+    void sliderDesign_data();
+    void sliderDesign();
     void valueTextShows_data();
     void valueTextShows();
     void dragRedrawsWhileStopped_data();
     void dragRedrawsWhileStopped();
 };
 
-void TestZoomKnobs::valueTextShows_data()
+void TestDisplayControls::sliderDesign_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<float>("position");
+    QTest::addColumn<float>("quantum");
+    QTest::newRow("horizontal pan") << "HorizPanSlider" << 0x707070 << 1 << 0.0f << 0.0001f;
+    QTest::newRow("vertical pan") << "VertPanSlider" << 0x707070 << 1 << 0.5f << 0.01f;
+    QTest::newRow("pretrigger") << "PretriggerSlider" << 0x0000FF << 1 << 0.5f << 0.0001f;
+    QTest::newRow("update rate") << "UpdateRateSlider" << 0xC0C0C0 << 1 << 0.5f << 0.05f;
+}
+
+void TestDisplayControls::sliderDesign()
+{
+    QFETCH(QString, slider);
+    QFETCH(int, fill);
+    QFETCH(int, depth);
+    QFETCH(float, position);
+    QFETCH(float, quantum);
+    AcqRig rig;
+    auto *s = rig.main->findChild<SliderControl1 *>(slider);
+    if (!s)
+        s = Korvane_Global::TabForms[18]->findChild<SliderControl1 *>(slider);
+    QVERIFY(s);
+    QCOMPARE(s->SliderFillColor(), fill);
+    QCOMPARE(s->SliderDepth(), depth);
+    QCOMPARE(s->SliderValue(), position);
+    QCOMPARE(s->SliderValueQuantized(), quantum);
+}
+
+void TestDisplayControls::valueTextShows_data()
 {
     QTest::addColumn<QString>("knob");
     QTest::addColumn<int>("value");
@@ -27,7 +63,7 @@ void TestZoomKnobs::valueTextShows_data()
     QTest::newRow("vertical x20") << "VertZoomKnob" << 20;
 }
 
-void TestZoomKnobs::valueTextShows()
+void TestDisplayControls::valueTextShows()
 {
     QFETCH(QString, knob);
     QFETCH(int, value);
@@ -51,7 +87,7 @@ void TestZoomKnobs::valueTextShows()
     QVERIFY(textWidth <= inside.width());
 }
 
-void TestZoomKnobs::dragRedrawsWhileStopped_data()
+void TestDisplayControls::dragRedrawsWhileStopped_data()
 {
     QTest::addColumn<QString>("knob");
     QTest::newRow("horizontal") << "HorizZoomKnob";
@@ -60,7 +96,7 @@ void TestZoomKnobs::dragRedrawsWhileStopped_data()
 
 // A drag on a stopped scope: no tick redraws, so only the knob's changes do. They must come
 // during the drag, not only at the release.
-void TestZoomKnobs::dragRedrawsWhileStopped()
+void TestDisplayControls::dragRedrawsWhileStopped()
 {
     QFETCH(QString, knob);
     AcqRig rig;
@@ -88,5 +124,5 @@ void TestZoomKnobs::dragRedrawsWhileStopped()
     QCOMPARE(k->KnobValue(), value);
 }
 
-QTEST_MAIN(TestZoomKnobs)
-#include "test_zoom_knobs.moc"
+QTEST_MAIN(TestDisplayControls)
+#include "test_display_controls.moc"
