@@ -130,6 +130,7 @@ public:
     int32_t RollPos = 0;
     int32_t FrameCount = 0;
     int32_t PassCount = 0;
+    static constexpr int32_t PassCountLimit = 2147483647 / 10; // PassCount x 10 fits 32 bits
     int32_t LastFrameRate = 0;                // records drawn per second, last 250 ms period
     bool OncePending = false;
     // A new capture begins at the next tick whatever the master module reports: set by a

@@ -172,7 +172,9 @@ void Korvane_Main::RunTimer_Timer()
             if (OncePending && RunTimer->isActive())
                 OnceButton_Click();
         }
-        ++PassCount;
+        // The demonstration phase is PassCount x 10 in 32 bits: the count starts again
+        // before that would overflow (after about 25 days at 10 ms a pass).
+        PassCount = PassCount < PassCountLimit ? PassCount + 1 : 0;
     }
     // Capturing branch.
     if (CaptureActive) {

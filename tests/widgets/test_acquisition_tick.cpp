@@ -28,6 +28,7 @@ private slots:
     void statusDots();
     void singleCapture();
     void demonstrationMode();
+    void demonstrationPhaseStaysIn32Bits();
     void busyTickDoesNothing();
     void blockReadBandwidthAndNull_data();
     void blockReadBandwidthAndNull();
@@ -407,6 +408,23 @@ void TestAcquisitionTick::demonstrationMode()
     QCOMPARE(rig.main->AutoArm, 0);
     QCOMPARE(rig.main->LastFrameRate, 8);
     QCOMPARE(rig.main->FrameCount, 0);
+}
+
+// The phase PassCount x 10 goes to the driver as a 32-bit number: after weeks of running
+// it starts again from 0 instead of overflowing.
+void TestAcquisitionTick::demonstrationPhaseStaysIn32Bits()
+{
+    AcqRig rig;
+    DemoMode = true;
+    rig.running(0);
+    rig.main->PassCount = Korvane_Main::PassCountLimit - 1;
+    QStringList phases;
+    for (int i = 0; i < 3; ++i) {
+        rig.drv.calls.clear();
+        rig.tick();
+        phases << rig.drv.named("MakeSampleData").first().section(QLatin1Char(','), -1).chopped(1);
+    }
+    QCOMPARE(phases, (QStringList{"2147483630", "2147483640", "0"}));
 }
 
 void TestAcquisitionTick::busyTickDoesNothing()
