@@ -75,8 +75,12 @@ double PixelsToTwipsY(double px);
 
 // ---- Fonts ----
 void InstallFontSubstitutes();          // Arial -> Liberation Sans, Comic Sans MS -> Comic Neue, ...
+// A font by the program's name for it; drawn in its stand-in (a few stand-ins at a
+// slightly smaller size, so the program's captions fit where the original's did).
 bool LoadIconFont();                    // the KorvaneX7 icon font from the program folder or resources
 QFont MakeFont(const QString &name, double pointSize, bool bold = false, bool italic = false, bool underline = false);
+// The size of a font made by MakeFont as the program named it.
+double FontSize(const QFont &font);
 
 // ---- Shell ----
 // Opens a document or web address with the desktop (never through a shell);

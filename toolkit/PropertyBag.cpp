@@ -115,7 +115,7 @@ void PropertyBag::WriteFont(const QString &prefix, const QFont &font, const QStr
 {
     WriteProperty(prefix + QStringLiteral("_Name"), font.family(), defaultName);
     // Sizes keep four decimal places, so a size read back compares equal to the default.
-    const double size = std::round(font.pointSizeF() * 10000.0) / 10000.0;
+    const double size = std::round(Platform::FontSize(font) * 10000.0) / 10000.0;
     WriteProperty(prefix + QStringLiteral("_Size"), Platform::DoubleToText(size), Platform::DoubleToText(defaultSize));
     WriteBool(prefix + QStringLiteral("_Bold"), font.bold(), false);
     WriteBool(prefix + QStringLiteral("_Italic"), font.italic(), false);

@@ -88,11 +88,12 @@ private slots:
         }
         QCOMPARE(GetSetting(app, section, key, QStringLiteral("default")), value);
         // Written back by the store, the file still reads the same to that class.
-        SaveSetting(app, QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("y"));
+        // (A text of another length, so that the reader's cache of the file sees the change.)
+        SaveSetting(app, QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("changed"));
         FlushSettings();
         QSettings reader(SettingsFilePath(app), QSettings::IniFormat);
         QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
-        QCOMPARE(reader.value(QStringLiteral("Other/Key")).toString(), QStringLiteral("y"));
+        QCOMPARE(reader.value(QStringLiteral("Other/Key")).toString(), QStringLiteral("changed"));
     }
 
     // Saved settings reach the file by themselves at the next turn of the event loop.
