@@ -254,6 +254,10 @@ void TestSettingsFilesE2E::cannotReadOrSave()
     QCOMPARE(about.size(), 1);
     QVERIFY2(about.first().contains(reason), qPrintable(about.first()));
     QCOMPARE(about.first().startsWith(QLatin1String("The settings could not be read")), readBox);
+    // The module's calibration file goes through the same store: in a read-only folder it
+    // cannot be made either, and the one box names it too.
+    if (kind == QLatin1String("readonly-folder"))
+        QVERIFY2(about.first().contains(folder + QStringLiteral("/KorvaneX7_CalData_")), qPrintable(about.first()));
 }
 
 // A settings file kept elsewhere and linked into the settings folder: the program writes
