@@ -4,12 +4,16 @@
 // Korvane_Main_Trigger.cpp; the plot in Korvane_Main_Plot.cpp.
 #include "Korvane_Main.h"
 
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/Pictures.h"
@@ -126,6 +130,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     SkinColourList = new QComboBox(this);
     SkinColourList->setObjectName(QStringLiteral("SkinColourList"));
     SkinColourList->hide();
+    ConnectSkinPicker();
 
     // Run control
     RunButton = MakeButton(this, "RunButton", Twips(8040, 1230, 765, 465), QStringLiteral("running"), comic, 0xFF00,
@@ -217,8 +222,9 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
 
-    // The plot and the display controls.
+    // The plot and the display controls, then the cursor handles on the plot's bars.
     CreatePlotControls();
+    CreateCursorHandles();
 
     // Connections, after the design properties are in place.
     connect(RunTimer, &QTimer::timeout, this, &Korvane_Main::RunTimer_Timer);
@@ -239,6 +245,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     connect(PretriggerSlider, &SliderControl1::Change, this, &Korvane_Main::PretriggerSlider_Change);
     if (MainPlotCanvas)
         connect(MainPlotCanvas, &PlotCanvas::MouseDown, this, &Korvane_Main::MainPlotCanvas_MouseDown);
+    CreateFrameHandlers();
 }
 
 Korvane_Main::~Korvane_Main() = default;
@@ -322,7 +329,12 @@ void Korvane_Main::RunButton_Click()
                 OffsetAtStop[c] = tab->GetOffset();
             }
         }
-        // The math channels' scales at stop are taken here once the math tab exists.
+        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+            VoltsPerDivAtStop[Math1Channel] = math->Math1GetVoltsPerDiv();
+            OffsetAtStop[Math1Channel] = math->Math1GetOffset();
+            VoltsPerDivAtStop[Math2Channel] = math->Math2GetVoltsPerDiv();
+            OffsetAtStop[Math2Channel] = math->Math2GetOffset();
+        }
         if (DisplayStale) {
             for (int c = 1; c <= 4; ++c) {
                 Korvane_Tab1 *tab = ChannelTab(c);
@@ -347,6 +359,10 @@ void Korvane_Main::RunButton_Click()
         // setting in force now.
         if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
             horz->DelayKnob_Change();
+        // The time-cursor handles depend on it too: a timebase chosen while stopped
+        // leaves them placed for the stopped record's period.
+        for (int k = 0; k < 3; ++k)
+            MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
         RestartPending = true;
@@ -392,9 +408,11 @@ void Korvane_Main::MakeDemoSamples()
 
 void Korvane_Main::AutoTriggerTimer_Timer()
 {
-    // The about tab's frame-rate read-out (FrameCount x 4) and the statistics refresh
-    // join here when those windows exist.
+    // Records drawn per second on the about tab, then the statistics refresh.
     LastFrameRate = FrameCount * 4;
+    if (auto *about = qobject_cast<Korvane_TabAbout *>(TabForms[19]))
+        about->UpdateRateLabel->setText(QString::number(LastFrameRate));
+    Korvane_StatsForm::Instance()->UpdateStats();
     FrameCount = 0;
     if (TriggerMode == 1 || RISMode || DemoMode) {
         AutoTicks = 0;
@@ -427,7 +445,9 @@ void Korvane_Main::CloseButton_Click()
     // the close runs, so waiting for it would only hold the close up for a second. The
     // process ends below without ever returning into it.
     SuppressUpdates = true;
-    // The floating windows are hidden and the settings saved here once they exist.
+    if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->hide();
+    // The other floating windows are hidden and the settings saved here once they exist.
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->Close(c);
@@ -455,45 +475,14 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- operations of later windows
 
-void Korvane_Main::DoMaths()
-{
-    // The math channels are computed here once the math tab exists.
-}
-
-void Korvane_Main::SetDefaultLayering()
-{
-    // Brings the statistics window to the front once it exists.
-}
-
-void Korvane_Main::SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset)
-{
-    // The skin pixel under the knob's centre, each colour component raised by the
-    // offset's up to 255.
-    if (!knob || !SkinDIB)
-        return;
-    const double tx = Platform::TwipsPerPixelX();
-    const double ty = Platform::TwipsPerPixelY();
-    const QRect g = knob->geometry();
-    const int32_t x = Platform::CLng((g.x() * tx + g.width() * tx * 0.5) / tx);
-    const int32_t y = Platform::CLng((g.y() * ty + g.height() * ty * 0.5) / ty);
-    const uint32_t c = SkinDIB->GetPixel(x, y);
-    const auto part = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
-    int32_t result = 0;
-    for (int shift : {0, 8, 16})
-        result |= std::min(255, part(c, shift) + part(uint32_t(offset), shift)) << shift;
-    knob->setKnobFillColor(result);
-}
-
-void Korvane_Main::MoveVertCursorHandle(int32_t, double) {}
-void Korvane_Main::MoveHorizCursorHandle(int32_t, double) {}
-void Korvane_Main::Form_Activate() {}
-void Korvane_Main::TabTimer_Timer() {}
-
 void Korvane_Main::RestoreScopeSettings()
 {
     // The stored settings are read here once the settings are built. Until then the
-    // first-run values are applied as the restore would apply them: auto trigger
-    // mode, rising-edge condition, and the timebase row the knob shows.
+    // first-run values are applied as the restore would apply them: no skin file (the
+    // controls take their colours from the picture in place), auto trigger mode,
+    // rising-edge condition, and the timebase row the knob shows.
+    SkinIndex = -1;
+    SetControlColorsToMatchSkin();
     TriggerMode = 2;
     TrigModeButton_Click();
     TriggerType = 2;

@@ -5,6 +5,8 @@
 // controls' signals.
 #pragma once
 
+#include "CursorBar.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,10 +41,19 @@ public:
     ButtonControl1 *FullScreenButton = nullptr;
     ButtonControl1 *UsersGuideButton = nullptr;
 
-    // Skins
+    // Skins (Korvane_Main_Skins.cpp)
     QLabel *SkinColourImage = nullptr;        // steps to the next skin
-    QComboBox *SkinColourList = nullptr;      // skin names (never shown)
+    QComboBox *SkinColourList = nullptr;      // skin names (never shown); each entry's data is its file name
     QStringList SkinFiles;                    // file list of the skins folder, by name
+    QString SkinFolder;                       // the folder SkinFiles lists, ending in a separator
+    // Lists the folder's skin files into SkinFiles and SkinColourList; hides the picker
+    // when there is none.
+    void ListSkins(const QString &folder);
+    void SkinColourImage_Click();
+    // Applies the skin SkinIndex (-1: the picture in place) and colours the controls from it.
+    void SetControlColorsToMatchSkin();
+    // Colour 0x00BBGGRR of pixel (x, y) of SkinDIB, -1 outside it.
+    int32_t GetDIBPixel(double x, double y) const;
 
     // Run control
     ButtonControl1 *RunButton = nullptr;
@@ -63,9 +74,9 @@ public:
     // Banner
     QLabel *DemoLabel = nullptr;              // "Demo Mode !", "DEBUG MODE !", "No Scopes In Use !"
 
-    // Cursor handles (on the cursor bars of the plot block below); made by the cursor code
-    std::array<QWidget *, 3> VertCursorHandle{};
-    std::array<QWidget *, 3> HorizCursorHandle{};
+    // Cursor handles, painted on the cursor bars of the plot block below (Korvane_Main_Cursors.cpp)
+    std::array<CursorHandle *, 3> VertCursorHandle{};
+    std::array<CursorHandle *, 3> HorizCursorHandle{};
 
     // Timers
     QTimer *RunTimer = nullptr;               // acquisition tick (interval set by the horizontal tab)
@@ -79,10 +90,9 @@ public:
     // Creates MainPlotCanvas and the display controls; called by the constructor.
     void CreatePlotControls();
     // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
-    // while SuppressUpdates is set. Reads the cursor tab's check boxes "VertCursorEn0".."2" and
-    // "HorizCursorEn0".."2" (QAbstractButton, checked = on) and the math tab's option
-    // "FFTPlotType0" (QAbstractButton, checked = dB plot) and list "FFTWindowCombo" (QComboBox)
-    // by object name; a tab that is not there yet reads as cursors off, dB plot, window 0.
+    // while SuppressUpdates is set. Reads the cursor tab's switches (Korvane_TabCurs) and the
+    // math tab's spectrum plot type and window (without a math tab: dB plot, window 0); a cursor
+    // tab that is not there yet reads as cursors off.
     void PlotNow();
     // Moves the view marks on the two cursor bars to the given view (record units).
     void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);
@@ -100,8 +110,8 @@ public:
     KnobControl1 *VertZoomKnob = nullptr;
     ButtonControl1 *NormaliseButton = nullptr;
     ButtonControl1 *SampleDotsButton = nullptr;
-    QWidget *VertCursorBar = nullptr;
-    QWidget *HorizCursorBar = nullptr;
+    CursorBar *VertCursorBar = nullptr;
+    CursorBar *HorizCursorBar = nullptr;
     std::array<QLabel *, 7> ChGroundLabel{};  // 1..6, on MainPlotCanvas
     QWidget *TriggerLine = nullptr;           // on MainPlotCanvas; shown and hidden by the trigger code
     std::array<QWidget *, 2> VertWorldLine{}; // on VertCursorBar
@@ -116,6 +126,38 @@ public:
     // Number of completed redraws of the main plot (for tests and the frame counters).
     int64_t PlotCount = 0;
     // ---- end plot refresh ----
+
+    // ---- window frame and tab docking (Korvane_Main_Frame.cpp) ----
+    // Connects the frame buttons, the docking timer, the drag by the skin picture and
+    // the window's activate and resize events; called by the constructor.
+    void CreateFrameHandlers();
+    void MinimiseButton_Click();
+    void MinimiseMostlyButton_Click();
+    // Shows or hides the full-screen window (also run by the settings restore).
+    void FullScreenButton_Click();
+    void UsersGuideButton_Click();
+    void Form_Resize();
+    // Pulls a window (twips of its outer rectangle) back onto the primary screen.
+    void KeepOnScreen(QWidget *window);
+    // Each floating window's Left (twips) before a minimise moved it out of view.
+    int32_t StatsParkedLeft = 0;
+    int32_t FFTParkedLeft = 0;
+    int32_t FullScreenParkedLeft = 0;
+    // ---- end window frame ----
+
+    // ---- cursors (Korvane_Main_Cursors.cpp) ----
+    // Makes the six handles on the cursor bars and connects the bars; called by the constructor.
+    void CreateCursorHandles();
+    void VertCursorBar_MouseDown(int Button, int Shift, float X, float Y);
+    void VertCursorBar_MouseMove(int Button, int Shift, float X, float Y);
+    void VertCursorBar_MouseUp(int Button, int Shift, float X, float Y);
+    void HorizCursorBar_MouseDown(int Button, int Shift, float X, float Y);
+    void HorizCursorBar_MouseMove(int Button, int Shift, float X, float Y);
+    void HorizCursorBar_MouseUp(int Button, int Shift, float X, float Y);
+    void CursTimer_Timer();
+    float VertDragStartX = 0;                 // pointer X on VertCursorBar at the press, twips
+    float HorizDragStartY = 0;                // pointer Y on HorizCursorBar at the press, twips
+    // ---- end cursors ----
 
     // ================= Window-level state =================
     bool RunTimerBusy = false;
@@ -188,6 +230,8 @@ public:
     void DoMaths();
     void SetDefaultLayering();
     void SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset);
+    // Place a cursor's handle for a time (seconds from the record start) or a level
+    // (counts); nothing happens while that cursor is switched off on the cursor tab.
     void MoveVertCursorHandle(int32_t index, double time);
     void MoveHorizCursorHandle(int32_t index, double level);
     void RestoreScopeSettings();
@@ -209,6 +253,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Skin colour samplers: each sets one colour role of a control from the skin pixel
+    // under the control's centre.
+    void ConnectSkinPicker();
+    int32_t SkinSample(const QWidget *control) const;
+    void SetBackColorFromSkin(QWidget *control);
+    void SetButtonBackColorFromSkin(ButtonControl1 *button);
+    void SetButtonFillColorFromSkin(ButtonControl1 *button);
+    void SetKnobBorderColorFromSkin(KnobControl1 *knob);
+    void SetSliderFillColorFromSkin(SliderControl1 *slider);
+    bool LoadSkinPicture(int32_t index);
+
     void MakeDemoSamples();
     void ReadBlocks();
     void ReadRIS();

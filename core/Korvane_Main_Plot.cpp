@@ -11,13 +11,14 @@
 
 #include "../panels/Korvane_FFTForm.h"
 #include "../panels/Korvane_Tab1.h"
+#include "../panels/Korvane_TabCurs.h"
 #include "../panels/Korvane_TabHorz.h"
+#include "../panels/Korvane_TabMath.h"
 #include "../toolkit/ButtonControl1.h"
 #include "../toolkit/KnobControl1.h"
 #include "../toolkit/SliderControl1.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <cmath>
@@ -79,17 +80,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
 };
 
-// Controls of other tabs that the redraw reads, found by name; a tab that is not
-// there reads as its default.
-bool TabCheck(int slot, const QString &name)
-{
-    QWidget *tab = TabForms[slot];
-    if (!tab)
-        return false;
-    auto *b = tab->findChild<QAbstractButton *>(name);
-    return b && b->isChecked();
-}
-
 } // namespace
 
 void Korvane_Main::CreatePlotControls()
@@ -117,12 +107,12 @@ void Korvane_Main::CreatePlotControls()
     TriggerLine->hide();
     MainPlotCanvas->AttachTriggerLine(TriggerLine);
 
-    VertCursorBar = new QWidget(this);
+    VertCursorBar = new CursorBar(this);
     VertCursorBar->setObjectName(QStringLiteral("VertCursorBar"));
     VertCursorBar->setGeometry(ToPixels(VertCursorBarRect));
     VertCursorBar->setToolTip(
         QStringLiteral("Cursors on the time axis and the view extents (use right button for slow motion)"));
-    HorizCursorBar = new QWidget(this);
+    HorizCursorBar = new CursorBar(this);
     HorizCursorBar->setObjectName(QStringLiteral("HorizCursorBar"));
     HorizCursorBar->setGeometry(ToPixels(HorizCursorBarRect));
     HorizCursorBar->setToolTip(
@@ -222,8 +212,8 @@ void Korvane_Main::PlotNow()
 
     // Cursor switches from the cursor tab
     for (int k = 0; k < 3; ++k) {
-        VertCursorOn[k] = TabCheck(17, QStringLiteral("VertCursorEn%1").arg(k));
-        HorizCursorOn[k] = TabCheck(17, QStringLiteral("HorizCursorEn%1").arg(k));
+        VertCursorOn[k] = Korvane_TabCurs::VertCursorEnabled(k);
+        HorizCursorOn[k] = Korvane_TabCurs::HorizCursorEnabled(k);
     }
 
     // Channel ground offsets from the offset knobs
@@ -300,11 +290,9 @@ void Korvane_Main::PlotNow()
     bool anySpectrum = false;
     bool dB = true;
     int window = 0;
-    if (QWidget *math = TabForms[15]) {
-        if (auto *b = math->findChild<QAbstractButton *>(QStringLiteral("FFTPlotType0")))
-            dB = b->isChecked();
-        if (auto *combo = math->findChild<QComboBox *>(QStringLiteral("FFTWindowCombo")))
-            window = std::max(0, combo->currentIndex());
+    if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+        dB = math->FFTPlotDB();
+        window = math->FFTWindowIndex();
     }
     for (int ch = 1; ch <= 6; ++ch) {
         spectrumWanted[ch] = ChannelFFT[ch] && ChannelOn[ch];

@@ -1,5 +1,6 @@
 // The timebase knob: 28 rows from 4 ns/div to 4 s/div in repetitive-sampling,
 // refresh and roll modes.
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
@@ -155,8 +156,9 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
             rescale = 0.001f;
         StopRescale = double(rescale);
     }
-    // (The full-screen window's settings line is redrawn here once it exists.)
     PlotNow();
+    if (Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->RedrawSettings();
     // The acquisition timer runs again only while running.
     if (Running)
         RunTimer->start();

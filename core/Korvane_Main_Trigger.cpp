@@ -1,5 +1,6 @@
 // Trigger controls: mode, condition, level with its line on the plot,
 // pretrigger, and the click on the plot that sets the level.
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
@@ -71,9 +72,10 @@ void Korvane_Main::TriggerLineTimer_Timer()
 
 void Korvane_Main::SetTriggerLinesVisible(bool visible)
 {
-    // The line belongs to the plot; the full-screen window's joins it once that exists.
     if (TriggerLine)
         TriggerLine->setVisible(visible);
+    if (Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->TriggerLine->setVisible(visible);
 }
 
 void Korvane_Main::PretriggerSlider_Change()

@@ -123,13 +123,17 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         }
     }
 
-    // Cursor positions; a time cursor outside the table is left out entirely.
+    // Cursor positions. A time cursor may sit one period past the last sample (the
+    // right end of its bar); one outside that, which a timebase change while stopped
+    // leaves behind, is left out entirely: no line, no text, and no sample read
+    // beyond the record.
     int cursorIndex[3] = {0, 0, 0};
     bool cursorShown[3] = {false, false, false};
     int32_t level[3];
+    const int cursorLastIndex = std::min(table.LastIndex, a.IndexLast + 1);
     for (int k = 0; k < 3; ++k) {
         if (!spectrum && a.TimeCursorOn[k])
-            cursorShown[k] = IndexInTable(a.TimeCursorPos[k] / a.SamplePeriod, table.LastIndex, cursorIndex[k]);
+            cursorShown[k] = IndexInTable(a.TimeCursorPos[k] / a.SamplePeriod, cursorLastIndex, cursorIndex[k]);
         level[k] = Platform::CLng(a.LevelCursorPos[k]);
     }
 

@@ -5,10 +5,13 @@
 #include "ScopeDriver.h"
 #include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QScreen>
 #include <algorithm>
@@ -111,6 +114,7 @@ QStringList ListSkinNames(const QString &skinsFolder, QStringList *files)
 void CheckStack()
 {
     auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
     const QString detachedText =
         QStringLiteral("WARNING:  There may be one or more KorvaneX7s in the stack") + CRLF +
         QStringLiteral("that are not connected to a USB port.  The stack cannot work") + CRLF +
@@ -123,7 +127,9 @@ void CheckStack()
         QStringLiteral("scopes from their USB port");
     for (int n = 1; n <= 4; ++n) {
         if (n == MasterChannel) {
-            // The math tab's channel lists are emptied here once that tab exists.
+            // Channels listed before the master's turn are dropped with the lists.
+            if (math)
+                math->ClearMathLists();
             if (ChannelInUse[n] && !DemoMode) {
                 Driver->SetDetectLine(n, 0, 1);
                 ChannelInUse[n] = Driver->GetDetectLine(n) != 0;
@@ -146,8 +152,15 @@ void CheckStack()
         }
         if (horz && horz->TrigChanButton[size_t(n)])
             horz->TrigChanButton[size_t(n)]->setButtonVisible(ChannelInUse[n]);
-        // The data tab's save switch and the math tab's channel entries are made here
-        // once those tabs exist.
+        if (auto *data = qobject_cast<Korvane_TabData *>(TabForms[16])) {
+            QCheckBox *box = data->SaveCh[size_t(n)];
+            box->setVisible(ChannelInUse[n]);
+            QPalette pal = box->palette();
+            pal.setColor(QPalette::Window, Platform::ToQColor(uint32_t(ChannelColour[n])));
+            box->setPalette(pal);
+        }
+        if (math && ChannelInUse[n])
+            math->AddChannelItem(n);
     }
 }
 
@@ -167,37 +180,6 @@ void ShapeMainWindow()
 {
     if (MainForm && MainForm->Image1)
         SetWindowEffects(MainForm->Image1, 0xC0FFFF, MainRegion);
-}
-
-void PlaceTabsBesideMain()
-{
-    if (!MainForm)
-        return;
-    std::vector<QWidget *> tabs;
-    int tabsWidth = 0;
-    for (int t : {1, 2, 3, 4, 18}) {
-        QWidget *tab = TabForms[size_t(t)];
-        if (tab && tab->isVisible()) {
-            tabs.push_back(tab);
-            tabsWidth += tab->frameGeometry().width();
-        }
-    }
-    // The main window moves left as far as needed for the row of tabs to fit the screen.
-    QRect main = MainForm->frameGeometry();
-    if (QScreen *s = MainForm->screen()) {
-        const QRect avail = s->availableGeometry();
-        const int spare = avail.right() + 1 - (main.right() + 1 + tabsWidth);
-        if (spare < 0) {
-            const int left = std::max(avail.left(), main.left() + spare);
-            MainForm->move(left, main.top());
-            main = MainForm->frameGeometry();
-        }
-    }
-    int x = main.right() + 1;
-    for (QWidget *tab : tabs) {
-        tab->move(x, main.top());
-        x += tab->frameGeometry().width();
-    }
 }
 
 } // namespace Korvane_Global

@@ -1,5 +1,5 @@
 // Pieces of start-up that are worth naming on their own: the command-line
-// option, the skin list, the stack check and the first placing of the tabs.
+// option, the skin list, the stack check and the shaping of the windows.
 #pragma once
 
 #include <QString>
@@ -31,7 +31,5 @@ void SetTabBackColour(QWidget *tab);
 // Shape a tab window or the main window to its picture.
 void ShapeTabWindow(int slot);
 void ShapeMainWindow();
-// Puts the tabs in use beside the main window, side by side, so they can be reached.
-void PlaceTabsBesideMain();
 
 } // namespace Korvane_Global

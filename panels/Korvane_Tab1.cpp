@@ -1,7 +1,10 @@
 #include "Korvane_Tab1.h"
 
+#include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "Korvane_OffsetNullForm.h"
+#include "Korvane_StatsForm.h"
 #include "Korvane_TabHorz.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
@@ -13,6 +16,8 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
@@ -454,26 +459,37 @@ void Korvane_Tab1::TrigChanButton_Click()
 
 void Korvane_Tab1::LoadOffsetNullDialog()
 {
-    // The offset-null dialog does not exist yet; it will be told the channel and range here.
+    // The dialog always describes the channel and range changed last, shown or not.
+    Korvane_OffsetNullForm *dialog = Korvane_OffsetNullForm::Instance();
+    dialog->CurrentChanText->setText(QStringLiteral("Offset for channel ") + Tag);
+    dialog->CurrentChanText->setProperty("Tag", Tag);
+    dialog->CurrentNullText->setProperty("Tag", QString::number(VoltsKnob->KnobValue()));
+    dialog->OffsetNullFormatString();
 }
 
-void Korvane_Tab1::HideOffsetNullDialog() {}
+void Korvane_Tab1::HideOffsetNullDialog()
+{
+    if (Korvane_OffsetNullForm *dialog = Korvane_OffsetNullForm::Existing())
+        dialog->hide();
+}
 
 void Korvane_Tab1::OffsetNullButton_Click()
 {
     LoadOffsetNullDialog();
+    Korvane_OffsetNullForm::Instance()->show();
     if (MainForm)
         MainForm->PlotNow();
 }
 
 void Korvane_Tab1::RedrawFullScreenSettings()
 {
-    // The full-screen window's settings line; that window does not exist yet.
+    if (Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing())
+        fullScreen->RedrawSettings();
 }
 
-void Korvane_Tab1::SetStatsRowVisible(bool)
+void Korvane_Tab1::SetStatsRowVisible(bool shown)
 {
-    // The statistics window's row of this channel; that window does not exist yet.
+    Korvane_StatsForm::Instance()->SetVisible(int16_t(channel), shown);
 }
 
 void Korvane_Tab1::BringMainAndStatsToFront()

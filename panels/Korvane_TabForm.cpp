@@ -29,6 +29,9 @@ static int VbShift(Qt::KeyboardModifiers m)
 
 void Korvane_TabGrip::mousePressEvent(QMouseEvent *event)
 {
+    // The pressed tab comes above the other tabs, as a clicked window does under any
+    // window manager; its handler then brings the main window back above it.
+    window()->raise();
     const QPointF p = event->position();
     emit MouseDown(VbButton(event->button()), VbShift(event->modifiers()), float(Platform::PixelsToTwipsX(p.x())),
                    float(Platform::PixelsToTwipsY(p.y())));

@@ -27,6 +27,8 @@ protected:
 
 class Korvane_TabForm : public QWidget {
     Q_OBJECT
+    // The tag tells the windows of one class apart (automation addresses "Korvane_Tab1#2").
+    Q_PROPERTY(QString Tag MEMBER Tag)
 public:
     // A plain window (the placeholder uses this); tab windows call BuildTabFrame.
     explicit Korvane_TabForm(QWidget *parent = nullptr);

@@ -35,4 +35,9 @@ float Reader::Single(const QString &key, float defaultValue, float lowest, float
     return (v < lowest || v > highest) ? defaultValue : v;
 }
 
+QString Reader::Text(const QString &key, const QString &defaultValue) const
+{
+    return Platform::GetSetting(app, sec, key, defaultValue);
+}
+
 } // namespace TabSettings

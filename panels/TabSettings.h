@@ -20,6 +20,8 @@ public:
     int32_t Whole(const QString &key, int32_t defaultValue) const;
     float Single(const QString &key, float defaultValue) const;
     float Single(const QString &key, float defaultValue, float lowest, float highest) const;
+    // The stored text as it is, for values that need a conversion of their own.
+    QString Text(const QString &key, const QString &defaultValue) const;
 
 private:
     QString app, sec;

@@ -88,7 +88,8 @@ double FontSize(const QFont &font);
 bool OpenDocument(const QString &target);
 
 // ---- Save dialog ----
-// Returns the chosen path, or empty when cancelled. In automation mode answers
+// Returns the chosen path, or empty when cancelled; it never asks before an existing
+// file is named (the caller decides what it writes). In automation mode answers
 // with KORVANEX7_SAVE_AS, or cancels when that is unset.
 QString SaveFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &initialName);
 

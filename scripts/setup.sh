@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need
 # (python3: the pictures' generator check; tzdata: the time-zone cases of the log's
-# date and time text).
+# date and time text; libxcb1-dev: the small window manager of the tests that
+# minimise and restore windows on a private X server).
 # As root the missing ones are installed; otherwise the one apt-get line to run
 # is printed and the script fails. Quick when everything is there: one dpkg query.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev libgl-dev
+          qt6-base-dev libgl-dev libxcb1-dev
           libbenchmark-dev libfftw3-dev
           xvfb xauth python3 tzdata
           fonts-liberation fonts-comic-neue fonts-dejavu-core)

@@ -51,10 +51,12 @@ KnobControl1::KnobControl1(QWidget *parent) : QWidget(parent)
     connect(&m_timer1, &QTimer::timeout, this, &KnobControl1::Timer1_Timer);
 
     m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("KnobValueLabel"));
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setFont(m_captionFont);
     m_label->installEventFilter(this);
     m_textbox = new QLineEdit(this);
+    m_textbox->setObjectName(QStringLiteral("KnobValueTextbox"));
     m_textbox->setAlignment(Qt::AlignCenter);
     m_textbox->setFrame(false);
     m_textbox->setFont(m_captionFont);
@@ -63,6 +65,7 @@ KnobControl1::KnobControl1(QWidget *parent) : QWidget(parent)
     m_textbox->hide();
 
     m_zero = new ButtonControl1(this);
+    m_zero->setObjectName(QStringLiteral("ZeroButton"));
     m_zero->resize(ZeroButtonSize, ZeroButtonSize);
     m_zero->setButtonCaption(QString());
     m_zero->setButtonFont(Platform::MakeFont(QStringLiteral("Small Fonts"), 6));

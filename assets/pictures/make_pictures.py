@@ -21,7 +21,9 @@ Pictures (resource path in the program -> file here), all 24-bit BMP:
   :/pictures/web_link.bmp     web_link.bmp       37 x 18   update link on the about tab
 Skin files copied next to the program (assets/skins/):
   KorvaneX7_skin_blue.bmp, KorvaneX7_skin_green.bmp, KorvaneX7_skin_graphite.bmp,
-  KorvaneX7_skin_copper.bmp (650 x 451 each)
+  KorvaneX7_skin_copper.bmp (650 x 451 each), each in its own colours and with its
+  own outline (corner cuts; copper keys its outline with magenta instead of the
+  windows' back colour)
 
 Shaped pictures take their transparent key colour from the top-right pixel; every
 shape here is drawn with hard edges, so no pixel blends into the key colour.
@@ -277,18 +279,50 @@ SKIN_PALETTES = {
                    slider=(168, 104, 60), accent=(255, 220, 150), title=(255, 236, 210)),
 }
 SKIN_FILES = ["blue", "green", "graphite", "copper"]
+# The transparent colour is whatever the top-right pixel holds; one skin uses
+# another key than the windows' back colour.
+SKIN_KEYS = {"copper": (0xFF, 0x00, 0xFF)}
 
 
-def body_mask(x, y):
-    right = BODY_RIGHT_BAND if TAB_BAND_TOP <= y < TAB_BAND_BOTTOM else BODY_RIGHT
-    if x >= right:
-        return False
-    # rounded outer corners (the band's inner corners stay square)
-    return inside_round(x, y, 0, 0, right, MAIN_H, 22) if (y < 22 or y >= MAIN_H - 22) else True
+# Each skin cuts its own outline: the four outer corners (top-left, top-right,
+# bottom-left, bottom-right), each ("round", radius) or ("chamfer", size). The
+# body's edges stay where the tab band and the controls need them.
+SKIN_CORNERS = {
+    "steel": [("round", 22)] * 4,
+    "blue": [("round", 44)] * 4,
+    "green": [("chamfer", 30)] * 4,
+    "graphite": [("chamfer", 40), ("round", 10), ("round", 10), ("chamfer", 40)],
+    "copper": [("round", 14), ("round", 14), ("round", 60), ("round", 60)],
+}
 
 
-def make_skin(p):
-    c = Canvas(MAIN_W, MAIN_H, KEY)
+def in_corner(dx, dy, corner):
+    """Whether the pixel dx, dy pixels in from both edges of a corner stays on the body."""
+    kind, r = corner
+    if dx >= r or dy >= r:
+        return True
+    if kind == "round":
+        return (dx + 0.5 - r) ** 2 + (dy + 0.5 - r) ** 2 <= r * r
+    return (dx + 0.5) + (dy + 0.5) >= r
+
+
+def body_mask_for(corners):
+    def body_mask(x, y):
+        right = BODY_RIGHT_BAND if TAB_BAND_TOP <= y < TAB_BAND_BOTTOM else BODY_RIGHT
+        if x >= right:
+            return False
+        # the outer corners are cut; the band's inner corners stay square
+        left_dx, right_dx = x, right - 1 - x
+        top_dy, bottom_dy = y, MAIN_H - 1 - y
+        tl, tr, bl, br = corners
+        return (in_corner(left_dx, top_dy, tl) and in_corner(right_dx, top_dy, tr) and
+                in_corner(left_dx, bottom_dy, bl) and in_corner(right_dx, bottom_dy, br))
+    return body_mask
+
+
+def make_skin(p, corners, key=KEY):
+    body_mask = body_mask_for(corners)
+    c = Canvas(MAIN_W, MAIN_H, key)
     # body: a soft vertical gradient, then a bevelled rim
     c.vgradient(0, 0, MAIN_W, MAIN_H, mix(p["base"], p["light"], 0.25), mix(p["base"], p["dark"], 0.25), body_mask)
     for y in range(MAIN_H):
@@ -374,8 +408,8 @@ def make_skin(p):
         x0, y0, x1, y1 = px_rect(r)
         for y in range(y0, y1):
             for x in range(x0, x1):
-                assert c.get(x, y) != KEY, (name, x, y)
-    assert c.get(MAIN_W - 1, 0) == KEY
+                assert c.get(x, y) != key, (name, x, y)
+    assert c.get(MAIN_W - 1, 0) == key
     return c
 
 
@@ -488,14 +522,15 @@ def make_web_link():
 
 def outputs():
     out = {}
-    out[os.path.join(HERE, "main_skin.bmp")] = make_skin(SKIN_PALETTES["steel"]).bmp()
+    out[os.path.join(HERE, "main_skin.bmp")] = make_skin(SKIN_PALETTES["steel"], SKIN_CORNERS["steel"]).bmp()
     for name, top, colour in TABS:
         out[os.path.join(HERE, name + ".bmp")] = make_tab(top, colour).bmp()
     out[os.path.join(HERE, "splash.bmp")] = make_splash().bmp()
     out[os.path.join(HERE, "skin_picker.bmp")] = make_skin_picker().bmp()
     out[os.path.join(HERE, "web_link.bmp")] = make_web_link().bmp()
     for name in SKIN_FILES:
-        out[os.path.join(SKINS, "KorvaneX7_skin_%s.bmp" % name)] = make_skin(SKIN_PALETTES[name]).bmp()
+        skin = make_skin(SKIN_PALETTES[name], SKIN_CORNERS[name], SKIN_KEYS.get(name, KEY))
+        out[os.path.join(SKINS, "KorvaneX7_skin_%s.bmp" % name)] = skin.bmp()
     return out
 
 

@@ -1,55 +1,27 @@
 // The real program with the simulated stack: the channel and horizontal tabs set
 // each module up from the stored settings at start-up, and write the same
 // settings back when the program closes, so that they survive a restart.
+#include "ScriptedProgram.h"
 #include "TestSupport.h"
 
 #include "platform/Platform.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 
 namespace {
 
-QStringList ReadLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Runs the program until its first acquisition tick, then closes it with SIGTERM
-// (the close button's path); returns the driver trace up to the first capture start.
+// Runs the program through its start-up, then closes it by script (the close
+// button's path); returns the driver trace up to the first capture start.
 QStringList RunOnce(const QString &configDir, const QString &sim, int *exitCode)
 {
-    QTemporaryDir dir;
-    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
-    env.insert(QStringLiteral("KORVANEX7_SIM"), sim);
-    env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
-    p.start();
-    if (!p.waitForStarted(10000))
-        return {};
-    QElapsedTimer t;
-    t.start();
-    while (!ReadLines(trace).join(QLatin1Char('\n')).contains(QLatin1String("GetAcquistionState(")) &&
-           t.elapsed() < 30000 && p.state() == QProcess::Running)
-        p.waitForFinished(50);
-    ::kill(pid_t(p.processId()), SIGTERM);
-    p.waitForFinished(20000);
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    QStringList lines = ReadLines(trace);
-    const int start = lines.indexOf(QRegularExpression(QStringLiteral("^AcquisitionStart\\(.*")));
-    return start < 0 ? lines : lines.mid(0, start);
+    TestSupport::ScriptOptions o;
+    o.sim = sim;
+    o.configDir = configDir;
+    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("close\n"), o);
+    *exitCode = r.finished ? r.exitCode : -1;
+    const int start = int(r.trace.indexOf(QRegularExpression(QStringLiteral("^AcquisitionStart\\(.*"))));
+    return start < 0 ? r.trace : r.trace.mid(0, start);
 }
 
 // The last call of an operation to one module (or to any, with module 0).

@@ -1,6 +1,7 @@
 // The real program with the simulated driver: command-line option, module
 // count, demonstration fallback and stack check, read from the driver trace and
 // the message boxes of automation mode.
+#include "ScriptedProgram.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -35,61 +36,41 @@ struct Run {
     QStringList inits() const { return named(QStringLiteral("InitScope")); }
 };
 
-QStringList ReadLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // Starts the program, waits for its first acquisition tick (start-up is over),
 // then ends it with SIGTERM, which takes the close button's path.
 Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {},
           const QString &timebase = {}, const QString &waitFor = QStringLiteral("GetAcquistionState("))
 {
     Run r;
-    QTemporaryDir dir;
+    QTemporaryDir config;
     if (!settings.isEmpty()) {
-        QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
-        QFile ini(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        QDir().mkpath(config.filePath(QStringLiteral("KorvaneX7")));
+        QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write(settings);
     }
-    const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-    const QString automation = dir.filePath(QStringLiteral("automation.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-    env.insert(QStringLiteral("KORVANEX7_SIM"), sim);
-    env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), automation);
+    TestSupport::ScriptOptions o;
+    o.sim = sim;
+    o.arguments = args;
+    o.configDir = config.path();
+    o.terminateWhenTraced = waitFor;
+    o.terminateSignal = signal;
     if (!timebase.isEmpty())
-        env.insert(QStringLiteral("KORVANEX7_TEST_TIMEBASE"), timebase);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return r;
-    QElapsedTimer t;
-    t.start();
-    while (!ReadLines(trace).join(QLatin1Char('\n')).contains(waitFor) &&
-           t.elapsed() < 30000 && p.state() == QProcess::Running)
-        p.waitForFinished(50);
-    ::kill(pid_t(p.processId()), signal);
-    p.waitForFinished(20000);
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.trace = ReadLines(trace);
-    r.settings = ReadLines(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini"))).join(QLatin1Char('\n'));
-    const QStringList a = ReadLines(automation);
+        o.environment.append({QStringLiteral("KORVANEX7_TEST_TIMEBASE"), timebase});
+    const TestSupport::ScriptRun run = TestSupport::RunScript(QString(), o);
+    r.exitCode = run.exitCode;
+    r.trace = run.trace;
+    QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+    if (ini.open(QIODevice::ReadOnly))
+        r.settings = QString::fromUtf8(ini.readAll());
+    const QStringList &a = run.automation;
     for (int i = 0; i < a.size(); ++i) {
         if (a[i] != QLatin1String("MSGBOX"))
             continue;
         QStringList box;
         for (i += 2; i < a.size() && a[i] != QLatin1String("."); ++i)   // skip the title
-            box << a[i].trimmed();
+            if (!a[i].trimmed().isEmpty())
+                box << a[i].trimmed();
         r.boxes << box;
     }
     return r;
@@ -209,12 +190,14 @@ void TestStartupE2E::debugLine()
     QCOMPARE(ids, (QStringList{"1: Scope data NAME:KorvaneX7 S/N:KX%4A", "2: Scope data NAME:KorvaneX7 S/N:KX%1B",
                                "3: Scope data NAME: S/N:", "4: Scope data NAME: S/N:"}));
     // The windows shaped at start-up, each by its class name: the four channel tabs, the
-    // horizontal tab, then the main window; the placeholder slots are passed over.
+    // math, data, cursor, horizontal and about tabs, then the main window; the placeholder
+    // slots are passed over.
     static const QRegularExpression skinned(QStringLiteral("About to skin (.*)   \\(@ "));
     QStringList names;
     for (auto it = skinned.globalMatch(text); it.hasNext();)
         names << it.next().captured(1);
-    QCOMPARE(names, (QStringList{"Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_TabHorz",
+    QCOMPARE(names, (QStringList{"Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_TabMath",
+                                 "Korvane_TabData", "Korvane_TabCurs", "Korvane_TabHorz", "Korvane_TabAbout",
                                  "Korvane_Main"}));
 }
 

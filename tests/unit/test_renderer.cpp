@@ -634,15 +634,18 @@ private slots:
         }
     }
 
-    // A cursor whose index falls outside the table (a timebase change while stopped, a
-    // period of 0) is left out; the other cursors are drawn as usual.
+    // A cursor whose index falls outside the record (a timebase change while stopped, a
+    // period of 0) is left out; it may sit one period past the last sample, at the right
+    // end of its bar, but no further, although the table holds more. The other cursors
+    // are drawn as usual.
     void cursorOutsideRecord_data()
     {
         QTest::addColumn<double>("position");
         QTest::addColumn<double>("period");
         QTest::addColumn<bool>("drawn");
         QTest::newRow("one period past the last sample") << 3000e-6 << 1e-6 << true;
-        QTest::newRow("last index of the table") << 3072e-6 << 1e-6 << true;
+        QTest::newRow("past the record, inside the table") << 3001e-6 << 1e-6 << false;
+        QTest::newRow("last index of the table") << 3072e-6 << 1e-6 << false;
         QTest::newRow("past the table") << 3073e-6 << 1e-6 << false;
         QTest::newRow("after a 1000x faster timebase") << 2e-3 << 1e-9 << false;
         QTest::newRow("negative") << -5e-6 << 1e-6 << false;

@@ -5,13 +5,15 @@
 #include "PlotCanvas.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_TabCurs.h"
 #include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabMath.h"
+#include "panels/TabCheckBox.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -40,23 +42,11 @@ public:
     }
 };
 
-// The math tab's spectrum settings as the redraw finds them.
-struct MathTabStandIn {
-    Korvane_TabForm *tab = new Korvane_TabForm;
-    QRadioButton *dB = new QRadioButton(tab);
-    QRadioButton *linear = new QRadioButton(tab);
-    QComboBox *window = new QComboBox(tab);
-    MathTabStandIn()
-    {
-        dB->setObjectName(QStringLiteral("FFTPlotType0"));
-        linear->setObjectName(QStringLiteral("FFTPlotType1"));
-        window->setObjectName(QStringLiteral("FFTWindowCombo"));
-        for (int i = 0; i < 5; ++i)
-            window->addItem(QString::number(i));
-        dB->setChecked(true);
-        TabForms[15] = tab;
-    }
-    ~MathTabStandIn()
+// The math tab, whose spectrum settings the redraw reads.
+struct MathTabForTest {
+    Korvane_TabMath *tab = new Korvane_TabMath;
+    MathTabForTest() { TabForms[15] = tab; }
+    ~MathTabForTest()
     {
         TabForms[15] = nullptr;
         delete tab;
@@ -65,7 +55,7 @@ struct MathTabStandIn {
 
 struct PlotRig : AcqRig {
     SpectrumDriver spectrum;
-    MathTabStandIn math;
+    MathTabForTest math;
     PlotRig() : AcqRig(0xF, 0x3)
     {
         Driver = &spectrum;
@@ -257,9 +247,8 @@ private slots:
         QFETCH(float, magnitude);
         QFETCH(float, shown);
         PlotRig rig;
-        rig.math.dB->setChecked(dB);
-        rig.math.linear->setChecked(!dB);
-        rig.math.window->setCurrentIndex(window);
+        rig.math.tab->FFTPlotType[dB ? 0 : 1]->setChecked(true);
+        rig.math.tab->FFTWindowCombo->setCurrentIndex(window);
         rig.spectrum.magnitude = [magnitude](int) { return magnitude; };
         for (int i = 0; i <= WaveDataLast; ++i)
             WaveData[2][i] = float(i % 255 - 127);
@@ -287,8 +276,9 @@ private slots:
         QTest::newRow("narrow and tall") << QSize(150, 500) << true;
         QTest::newRow("under three text lines") << QSize(420, 30) << false;
     }
-    // The spectrum canvas takes the window's width and all of its height but one
-    // text line above and two below; every resize redraws.
+    // The spectrum canvas takes the width of the window's inner area (inside its
+    // sizing border) and all of its height but one text line above and two below;
+    // every resize redraws.
     void spectrumCanvasLayout()
     {
         QFETCH(QSize, size);
@@ -298,24 +288,29 @@ private slots:
         rig.main->PlotNow();
         Korvane_FFTForm *form = Korvane_FFTForm::Existing();
         QVERIFY(form && form->isVisible());
+        QWidget *inner = form->findChild<QWidget *>(QStringLiteral("ClientArea"));
+        QVERIFY(inner);
+        const int border = inner->x();
+        QCOMPARE(inner->geometry(), form->rect().adjusted(border, border, -border, -border));
         const int th = QFontMetrics(form->font()).height();
-        QCOMPARE(form->Canvas->geometry(), QRect(0, th, form->width(), form->height() - 3 * th));
-        QCOMPARE(form->OtherInfoLabel->y(), form->height() - th);
+        QCOMPARE(form->Canvas->geometry(), QRect(0, th, inner->width(), inner->height() - 3 * th));
+        QCOMPARE(form->OtherInfoLabel->y(), inner->height() - th);
 
         const int heightBefore = form->Canvas->height();
         const int64_t plotsBefore = rig.main->PlotCount;
+        const QSize designSize = form->size();
         form->resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, 2000);
-        const int expectedHeight = heightFollows ? size.height() - 3 * th : heightBefore;
-        QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, size.width(), expectedHeight), 2000);
+        const QSize innerSize = size - QSize(2 * border, 2 * border);
+        const int expectedHeight = heightFollows ? innerSize.height() - 3 * th : heightBefore;
+        QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, innerSize.width(), expectedHeight), 2000);
         QCOMPARE(form->OtherInfoLabel->y(), th + expectedHeight + th);
         QVERIFY(rig.main->PlotCount > plotsBefore);
         // the redraw drew the spectrum on the canvas at its new size
         QCOMPARE(ViewXMin, 1.0);
         QVERIFY(std::fabs(ViewXMax - 1024.0) < 1e-9);
-        form->resize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135));
-        QTRY_COMPARE_WITH_TIMEOUT(form->size(), QSize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135)),
-                                  2000);
+        form->resize(designSize);
+        QTRY_COMPARE_WITH_TIMEOUT(form->size(), designSize, 2000);
         ChannelFFT[1] = false;
     }
 
@@ -369,13 +364,10 @@ private slots:
         if (!Platform::LoadIconFont())
             QFontDatabase::addApplicationFont(TestSupport::SourceDir() + QStringLiteral("/assets/font/KorvaneX7.ttf"));
         PlotRig rig;
-        Korvane_TabForm cursorTab;
-        for (const char *name : {"VertCursorEn0", "VertCursorEn1", "HorizCursorEn0"}) {
-            auto *box = new QCheckBox(&cursorTab);
-            box->setObjectName(QString::fromLatin1(name));
-            box->setChecked(true);
-        }
+        Korvane_TabCurs cursorTab;
         TabForms[17] = &cursorTab;
+        for (TabCheckBox *box : {cursorTab.VertCursorEn[2], cursorTab.HorizCursorEn[1], cursorTab.HorizCursorEn[2]})
+            box->setValue(0);
         for (int ch = 1; ch <= 4; ++ch)
             ChannelOn[ch] = true;
         ChannelOn[5] = true;

@@ -1,0 +1,107 @@
+// Scripted automation: KORVANEX7_SCRIPT drives the running program by the names of
+// its windows and controls, so that end-to-end tests use every window without
+// screen coordinates. It runs only together with KORVANEX7_AUTOMATION, and only
+// once start-up has finished.
+//
+// The script is a text file, one command a line, run in order on the event loop:
+// a command runs, then the loop turns (timers, repaints, the acquisition tick)
+// before the next one. Nothing here blocks the loop; `wait` is a timer. Blank
+// lines and lines whose first non-blank character is '#' are skipped. A line
+// that cannot be carried out appends "SCRIPT ERROR <line> <reason>" to the
+// automation file and the script goes on with the next line. A command runs to
+// its end before the next one starts, so a handler that waited in a modal window
+// of its own would hold the script; the program's message boxes and save dialogs
+// answer at once in automation mode.
+//
+//   wait MS                       let the program run for MS milliseconds (0..600000)
+//   click ADDRESS [left|right|middle]
+//   dblclick ADDRESS              press and release (press, release, double click,
+//                                 release) at the control's centre, sent to the
+//                                 widget a user's click there would reach
+//   value ADDRESS V               set a value through the control's own setter
+//   text ADDRESS                  append "TEXT ADDRESS <text>"
+//   grab ADDRESS FILE             save a PNG of the window or control as drawn
+//   list                          append "NAME ADDRESS CLASS" for every window and control
+//   close                         close the program the way its close button does
+//
+// ADDRESS is WINDOW or WINDOW/CONTROL. WINDOW is a window's object name; windows
+// that share a name (the channel tabs) are told apart by their Tag property:
+// "Korvane_Tab1#2". CONTROL is an object name found anywhere inside the window;
+// a further "/NAME" looks inside that control ("Korvane_Main/TimeBaseKnob/ZeroButton").
+//
+// The runner knows no window or control class of the program: it reaches the
+// skinned controls through their properties (KnobValue, KnobXlatedValue,
+// SliderValue, ButtonCaption, Caption) and Qt's own widgets through their classes.
+// docs/automation.md describes the commands for the people who write scripts.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+namespace Platform {
+
+class ScriptRunner : public QObject {
+    Q_OBJECT
+public:
+    // Limits of a script file; a file beyond any of them is refused whole.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+    static constexpr int MaxLines = 10000;
+    static constexpr int MaxLineBytes = 4096;
+    // The longest single wait.
+    static constexpr int MaxWaitMs = 600000;
+
+    // `close` is what the close command runs; in the program it ends the process.
+    explicit ScriptRunner(std::function<void()> close, QObject *parent = nullptr);
+
+    // Reads a script. A file that is missing, not a regular file, unreadable, binary
+    // (a NUL byte or text that is not UTF-8) or beyond a limit writes one SCRIPT ERROR
+    // line and leaves the script empty. Returns whether the script loaded.
+    bool LoadFile(const QString &path);
+    bool LoadText(const QByteArray &content);
+
+    // Runs the loaded commands from the next turn of the event loop on.
+    void Start();
+    bool Finished() const { return m_finished; }
+
+signals:
+    // The last command has run (a close that ends the process never gets here).
+    void Done();
+
+private:
+    struct Line {
+        int number = 0;
+        QString text;
+    };
+    void Step();
+    // Runs one command; returns the milliseconds to wait before the next one.
+    int Execute(const Line &line);
+    void Error(int line, const QString &reason);
+
+    std::function<void()> m_close;
+    QList<Line> m_lines;
+    qsizetype m_next = 0;
+    bool m_started = false;
+    bool m_running = false;
+    bool m_finished = false;
+    QTimer m_timer;
+};
+
+// Starts the script named by KORVANEX7_SCRIPT when automation mode is on; call once,
+// when start-up has finished. closeProgram is the close button's handler.
+void StartScript(std::function<void()> closeProgram);
+
+// The windows a script can address, in the order `list` shows them.
+QList<QWidget *> ScriptWindows();
+// The address of a window or control as `list` shows it (empty for a widget of no window).
+QString ScriptAddress(QWidget *widget);
+// The window or control at an address, or null with the reason in *error.
+QWidget *ResolveScriptAddress(const QString &address, QString *error);
+
+} // namespace Platform

@@ -1,0 +1,285 @@
+// The script runner in-process, over a small window of its own: which script files
+// it refuses, what a click delivers and to which widget, and how values reach Qt's
+// own controls (the program's own windows are driven in tests/e2e).
+#include "TestSupport.h"
+
+#include "platform/ScriptRunner.h"
+#include "toolkit/ButtonControl1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+
+using Platform::ScriptRunner;
+
+namespace {
+
+// Records the mouse events it receives as "press left 50,30" etc.
+class Pad : public QWidget {
+public:
+    Pad(const QString &name, QWidget *parent) : QWidget(parent) { setObjectName(name); }
+    QStringList events;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { record(QStringLiteral("press"), e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { record(QStringLiteral("release"), e); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { record(QStringLiteral("double"), e); }
+
+private:
+    void record(const QString &what, QMouseEvent *e)
+    {
+        const char *button = e->button() == Qt::LeftButton ? "left" : e->button() == Qt::RightButton ? "right" : "middle";
+        events << QStringLiteral("%1 %2 %3,%4").arg(what, QLatin1String(button)).arg(e->position().x()).arg(e->position().y());
+    }
+};
+
+struct Fixture {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Pad *pad = new Pad(QStringLiteral("Pad"), window.get());
+    Pad *part = new Pad(QStringLiteral("Part"), pad);      // at the pad's centre
+    Pad *under = new Pad(QStringLiteral("Under"), window.get());
+    QLabel *pass = new QLabel(QStringLiteral("pass"), window.get());
+    ButtonControl1 *button = new ButtonControl1(window.get());
+    QCheckBox *check = new QCheckBox(window.get());
+    QComboBox *combo = new QComboBox(window.get());
+    QRadioButton *option0 = new QRadioButton(window.get());
+    QRadioButton *option1 = new QRadioButton(window.get());
+    QListWidget *list = new QListWidget(window.get());
+    QLineEdit *edit = new QLineEdit(window.get());
+    QPushButton *off = new QPushButton(QStringLiteral("Off"), window.get());
+    QLabel *hidden = new QLabel(QStringLiteral("hidden"), window.get());
+
+    Fixture()
+    {
+        window->setObjectName(QStringLiteral("Fixture"));
+        window->setWindowTitle(QStringLiteral("Fixture window"));
+        window->resize(400, 320);
+        pad->setGeometry(0, 0, 100, 60);
+        part->setGeometry(40, 20, 20, 20);
+        under->setGeometry(200, 0, 80, 40);
+        pass->setObjectName(QStringLiteral("Pass"));
+        pass->setGeometry(210, 10, 40, 20);
+        pass->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setObjectName(QStringLiteral("Button"));
+        button->setGeometry(0, 100, 40, 30);
+        button->setButtonCaption(QStringLiteral("go"));
+        check->setObjectName(QStringLiteral("Check"));
+        check->setTristate(true);
+        combo->setObjectName(QStringLiteral("Combo"));
+        combo->addItems({QStringLiteral("Hanning"), QStringLiteral("Hamming"), QStringLiteral("Blackman")});
+        option0->setObjectName(QStringLiteral("Option0"));
+        option1->setObjectName(QStringLiteral("Option1"));
+        option0->setChecked(true);
+        list->setObjectName(QStringLiteral("List"));
+        list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        edit->setObjectName(QStringLiteral("Edit"));
+        edit->setValidator(new QIntValidator(0, 99, edit));
+        off->setObjectName(QStringLiteral("Off"));
+        off->setEnabled(false);
+        // The value controls below the pads, clear of them.
+        int y = 150;
+        for (QWidget *w : std::initializer_list<QWidget *>{check, combo, option0, option1, list, edit, off}) {
+            w->setGeometry(0, y, 120, 20);
+            y += 20;
+        }
+        hidden->setObjectName(QStringLiteral("Hidden"));
+        hidden->hide();
+        window->show();
+    }
+};
+
+// Runs a script to its end; returns what it wrote to the automation file.
+QStringList Run(const QByteArray &script, TestSupport::Automation &automation, int *closes = nullptr)
+{
+    automation.clear();
+    ScriptRunner runner([closes] {
+        if (closes)
+            ++*closes;
+    });
+    if (runner.LoadText(script))
+        runner.Start();
+    else
+        return automation.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!QTest::qWaitFor([&] { return runner.Finished(); }, 20000))
+        return {QStringLiteral("the script did not finish")};
+    return automation.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestScriptRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedFiles_data();
+    void refusedFiles();
+    void contentLimits_data();
+    void contentLimits();
+    void clicksReachWhatAUserWouldHit();
+    void valuesGoThroughTheControls();
+    void waitLetsTheLoopRun();
+};
+
+void TestScriptRunner::refusedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "cannot read script file %1: No such file or directory";
+    QTest::newRow("a folder") << "folder" << "script file %1 is not a regular file";
+    QTest::newRow("a FIFO nobody writes") << "fifo" << "script file %1 is not a regular file";
+    QTest::newRow("over 1 MiB") << "huge" << "script file %1 is larger than 1048576 bytes";
+}
+
+void TestScriptRunner::refusedFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestSupport::Automation automation;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("script")));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("huge")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(99, '#') + '\n';
+        for (int i = 0; i <= ScriptRunner::MaxFileBytes / line.size(); ++i)
+            f.write(line);
+    }
+    int closes = 0;
+    ScriptRunner runner([&closes] { ++closes; });
+    QVERIFY(!runner.LoadFile(path));
+    QCOMPARE(automation.text(), QStringLiteral("SCRIPT ERROR 0 ") + reason.arg(path) +
+                                    QStringLiteral("; the script is not run\n"));
+}
+
+void TestScriptRunner::contentLimits_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+    const QString notRun = QStringLiteral("; the script is not run");
+    QByteArray lines;
+    for (int i = 1; i < ScriptRunner::MaxLines; ++i)
+        lines += "# line\n";
+    QTest::newRow("10000 lines") << lines + "close\n" << QStringList{};
+    QTest::newRow("10001 lines") << lines + "\nclose" << QStringList{"SCRIPT ERROR 0 the script has more than 10000 lines" + notRun};
+    QTest::newRow("a line of 4096 bytes") << "# x\r\n#" + QByteArray(4095, 'x') + "\nclose" << QStringList{};
+    QTest::newRow("a line of 4097 bytes")
+        << "# x\n\n#" + QByteArray(4096, 'x') + "\nclose" << QStringList{"SCRIPT ERROR 3 the line is longer than 4096 bytes" + notRun};
+    QTest::newRow("a NUL byte") << QByteArray("text Fixture\nclose\0\n", 20)
+                                << QStringList{"SCRIPT ERROR 0 the script is binary (it holds a NUL byte)" + notRun};
+    QTest::newRow("not UTF-8") << QByteArray("text Fixture\n# caf\xe9\nclose")
+                               << QStringList{"SCRIPT ERROR 2 the line is not UTF-8 text" + notRun};
+    QTest::newRow("byte order mark, CR LF, UTF-8")
+        << QByteArray("\xEF\xBB\xBFtext Fixture\r\n# caf\xc3\xa9\r\nclose\r\n") << QStringList{"TEXT Fixture Fixture window"};
+}
+
+void TestScriptRunner::contentLimits()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    TestSupport::Automation automation;
+    int closes = 0;
+    QCOMPARE(Run(content, automation, &closes), expected);
+    // A refused script runs none of its lines.
+    QCOMPARE(closes, expected.isEmpty() || expected[0].startsWith(QLatin1String("TEXT")) ? 1 : 0);
+}
+
+void TestScriptRunner::clicksReachWhatAUserWouldHit()
+{
+    Fixture f;
+    TestSupport::Automation automation;
+    QSignalSpy clicks(f.button, &ButtonControl1::Click);
+    const QStringList out = Run("click Fixture/Pad\n"
+                                "click Fixture/Pad right\n"
+                                "dblclick Fixture/Under\n"
+                                "click Fixture/Pass middle\n"
+                                "click Fixture/Button\n"
+                                "click Fixture/Off\n"
+                                "click Fixture/Hidden\n",
+                                automation);
+    QCOMPARE(out, (QStringList{"SCRIPT ERROR 6 Fixture/Off is disabled", "SCRIPT ERROR 7 Fixture/Hidden is not shown"}));
+    // The part at the pad's centre takes the pad's clicks, at its own centre.
+    QCOMPARE(f.part->events, (QStringList{"press left 10,10", "release left 10,10", "press right 10,10",
+                                          "release right 10,10"}));
+    QVERIFY(f.pad->events.isEmpty());
+    // A double click as Qt delivers it; a label that lets clicks pass hands them on to
+    // what lies below it (the label's centre, 230,20, is 30,20 on that widget).
+    QCOMPARE(f.under->events, (QStringList{"press left 40,20", "release left 40,20", "double left 40,20",
+                                           "release left 40,20", "press middle 30,20", "release middle 30,20"}));
+    QCOMPARE(clicks.size(), 1);
+}
+
+void TestScriptRunner::valuesGoThroughTheControls()
+{
+    Fixture f;
+    TestSupport::Automation automation;
+    QSignalSpy checkClicks(f.check, &QCheckBox::clicked);
+    QSignalSpy picks(f.combo, &QComboBox::activated);
+    QSignalSpy optionClicks(f.option1, &QRadioButton::clicked);
+    QSignalSpy edits(f.edit, &QLineEdit::editingFinished);
+    const QStringList out = Run("value Fixture/Check 2\ntext Fixture/Check\n"
+                                "value Fixture/Check 0\ntext Fixture/Check\n"
+                                "value Fixture/Check 3\n"
+                                "value Fixture/Combo 2\ntext Fixture/Combo\n"
+                                "value Fixture/Combo 3\n"
+                                "value Fixture/Option1 1\ntext Fixture/Option0\ntext Fixture/Option1\n"
+                                "value Fixture/Option1 1\n"
+                                "value Fixture/List 1\ntext Fixture/List\n"
+                                "value Fixture/Edit 42\ntext Fixture/Edit\n"
+                                "value Fixture/Edit 420\n"
+                                "value Fixture/Off 1\n"
+                                "text Fixture/Button\n",
+                                automation);
+    QCOMPARE(out, (QStringList{"TEXT Fixture/Check 2", "TEXT Fixture/Check 0",
+                               "SCRIPT ERROR 5 Fixture/Check refuses the value: 3 is outside 0..2",
+                               "TEXT Fixture/Combo Blackman",
+                               "SCRIPT ERROR 8 Fixture/Combo refuses the value: 3 is outside 0..2",
+                               "TEXT Fixture/Option0 0", "TEXT Fixture/Option1 1", "TEXT Fixture/List b",
+                               "TEXT Fixture/Edit 42", "SCRIPT ERROR 17 Fixture/Edit refuses the value: the text box refuses 420",
+                               "SCRIPT ERROR 18 Fixture/Off is disabled", "TEXT Fixture/Button go"}));
+    // Reached by clicks, as a user reaches them: unchecked -> grey, then grey -> checked -> unchecked.
+    QCOMPARE(checkClicks.size(), 3);
+    QCOMPARE(picks.size(), 1);
+    QCOMPARE(picks.first().first().toInt(), 2);
+    // An option already chosen is not clicked again.
+    QCOMPARE(optionClicks.size(), 1);
+    QCOMPARE(edits.size(), 1);
+}
+
+void TestScriptRunner::waitLetsTheLoopRun()
+{
+    // A wait is a timer: timers of the program run meanwhile, and so does the next
+    // command only after the wait.
+    TestSupport::Automation automation;
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(5);
+    int closes = 0;
+    ScriptRunner runner([&] {
+        ++closes;
+        timer.stop();
+    });
+    QVERIFY(runner.LoadText("wait 200\nclose\n"));
+    runner.Start();
+    QVERIFY(QTest::qWaitFor([&] { return runner.Finished(); }, 20000));
+    QCOMPARE(closes, 1);
+    QVERIFY2(fired >= 2, qPrintable(QString::number(fired)));
+}
+
+QTEST_MAIN(TestScriptRunner)
+#include "test_script_runner.moc"
