@@ -42,11 +42,14 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
 {
     Run r;
     QTemporaryDir config;
-    if (!settings.isEmpty()) {
+    // A timebase row is chosen the way a user leaves it: in the stored settings.
+    const QByteArray ini = timebase.isEmpty() ? settings
+                                              : settings + "\n[ScopeSettings]\nTimeBase=" + timebase.toLatin1() + "\n";
+    if (!ini.isEmpty()) {
         QDir().mkpath(config.filePath(QStringLiteral("KorvaneX7")));
-        QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(settings);
+        QFile file(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(ini);
     }
     TestSupport::ScriptOptions o;
     o.sim = sim;
@@ -54,8 +57,6 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     o.configDir = config.path();
     o.terminateWhenTraced = waitFor;
     o.terminateSignal = signal;
-    if (!timebase.isEmpty())
-        o.environment.append({QStringLiteral("KORVANEX7_TEST_TIMEBASE"), timebase});
     const TestSupport::ScriptRun run = TestSupport::RunScript(QString(), o);
     r.exitCode = run.exitCode;
     r.trace = run.trace;
