@@ -18,7 +18,8 @@
 // Stored values are outside input. A text that does not read as its type gives
 // the key's default; a trigger mode or type outside its range gives auto or the
 // rising edge; a window size that is not positive leaves the window's size as it
-// is; and every window place is pulled back onto the screen by KeepOnScreen.
+// is, one larger than the whole desktop is cut to it; and every window place is
+// pulled back onto the screen by KeepOnScreen.
 #include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
@@ -30,6 +31,9 @@
 #include "toolkit/SliderControl1.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSizeF>
 #include <algorithm>
 #include <cmath>
 
@@ -89,13 +93,38 @@ double Bounded(float twips)
     return std::clamp(double(twips), -farAway, farAway);
 }
 
+// The whole desktop (every screen), twips.
+QSizeF DesktopSize()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    const QRect desktop = s ? s->virtualGeometry() : QRect();
+    return QSizeF(Platform::PixelsToTwipsX(desktop.width()), Platform::PixelsToTwipsY(desktop.height()));
+}
+
+// A stored length of a window's side: one that is not positive keeps the side as it
+// is; one beyond the whole desktop is cut to it, since the window system and the
+// window's back buffer would otherwise be asked for a picture of that size.
+double SideLength(float stored, double current, double desktop)
+{
+    if (!(stored > 0))
+        return current;
+    return desktop > 0 ? std::min(double(stored), desktop) : double(stored);
+}
+
+void SizeWindow(QWidget *window, float height, float width)
+{
+    const QSizeF desktop = DesktopSize();
+    SetWindowSize(window, SideLength(width, WindowWidth(window), desktop.width()),
+                  SideLength(height, WindowHeight(window), desktop.height()));
+}
+
 // A window's stored place, and its size when given, then back onto the screen.
-void PlaceWindow(Korvane_Main &main, QWidget *window, float left, float top, float height = 0, float width = 0)
+void PlaceWindow(Korvane_Main &main, QWidget *window, float left, float top, bool sized = false, float height = 0,
+                 float width = 0)
 {
     MoveWindowTo(window, Bounded(left), Bounded(top));
-    if (height > 0 || width > 0)
-        SetWindowSize(window, width > 0 ? double(width) : WindowWidth(window),
-                      height > 0 ? double(height) : WindowHeight(window));
+    if (sized)
+        SizeWindow(window, height, width);
     main.KeepOnScreen(window);
 }
 
@@ -113,7 +142,7 @@ void Korvane_Main::RestoreScopeSettings()
         const float top = ReadSingle("FFTWindowTop", float(WindowTop(fft)));
         const float height = ReadSingle("FFTWindowHeight", float(WindowHeight(fft)));
         const float width = ReadSingle("FFTWindowWidth", float(WindowWidth(fft)));
-        PlaceWindow(*this, fft, left, top, height, width);
+        PlaceWindow(*this, fft, left, top, true, height, width);
     }
     // The statistics window's size follows its rows: only its place is taken back.
     if (QWidget *stats = StatsForm()) {
@@ -127,7 +156,7 @@ void Korvane_Main::RestoreScopeSettings()
     {
         const float left = ReadSingle("FullScreenTimeWindowLeft", float(WindowLeft(fullScreen)));
         const float top = ReadSingle("FullScreenTimeWindowTop", float(WindowTop(fullScreen)));
-        PlaceWindow(*this, fullScreen, left, top, fullScreenHeight, fullScreenWidth);
+        PlaceWindow(*this, fullScreen, left, top, true, fullScreenHeight, fullScreenWidth);
     }
 
     // The two switches, set one step back: their handlers advance and apply them.
@@ -152,9 +181,8 @@ void Korvane_Main::RestoreScopeSettings()
     // window is shown; the stored size is its outer size, border included, so it is
     // given again now that the border is known. Otherwise the window would grow by its
     // border at every start.
-    if (fullScreen->isVisible() && (fullScreenHeight > 0 || fullScreenWidth > 0)) {
-        SetWindowSize(fullScreen, fullScreenWidth > 0 ? double(fullScreenWidth) : WindowWidth(fullScreen),
-                      fullScreenHeight > 0 ? double(fullScreenHeight) : WindowHeight(fullScreen));
+    if (fullScreen->isVisible()) {
+        SizeWindow(fullScreen, fullScreenHeight, fullScreenWidth);
         KeepOnScreen(fullScreen);
     }
 

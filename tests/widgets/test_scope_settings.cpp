@@ -225,6 +225,17 @@ void TestScopeSettings::restore_data()
              {"FullScreenTimeWindowWidth", "0"}},
             sizes);
 
+        Outcome huge;
+        huge.fft = QRect(0, kFFTStart.y(), int(ScreenWidth()), kFFTStart.height());
+        huge.fullScreen = QRect(0, 0, int(ScreenWidth()), int(ScreenHeight()));
+        huge.fullScreenOn = true;
+        row("sizes beyond the desktop are cut to it",
+            {{"FFTWindowWidth", "3E+38"},
+             {"FullScreenTimeWindowHeight", "1E+09"},
+             {"FullScreenTimeWindowWidth", "1000000000"},
+             {"FullScreenTimeWindowOn", "True"}},
+            huge);
+
         Outcome offScreen;
         offScreen.fft = QRect(0, 0, kFFTStart.width(), kFFTStart.height());
         offScreen.stats = QPoint(0, kStatsStart.y());
