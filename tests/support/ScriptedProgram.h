@@ -25,6 +25,7 @@ namespace TestSupport {
 
 struct ScriptOptions {
     QString sim = QStringLiteral("modules=4");   // KORVANEX7_SIM; empty runs the demonstration mode
+    QString program;                             // the executable; empty: the built program
     QStringList arguments;                       // the program's command line
     QString configDir;                           // XDG_CONFIG_HOME; empty: a fresh folder of the run's own
     QList<QPair<QString, QString>> environment;  // more variables (KORVANEX7_SAVE_AS, LC_ALL, ...); empty value unsets
