@@ -9,9 +9,10 @@
 #include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
-#include "WindowPlacement.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
 #include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
@@ -407,9 +408,11 @@ void Korvane_Main::MakeDemoSamples()
 
 void Korvane_Main::AutoTriggerTimer_Timer()
 {
-    // The about tab's frame-rate read-out (FrameCount x 4) and the statistics refresh
-    // join here when those windows exist.
+    // Records drawn per second on the about tab, then the statistics refresh.
     LastFrameRate = FrameCount * 4;
+    if (auto *about = qobject_cast<Korvane_TabAbout *>(TabForms[19]))
+        about->UpdateRateLabel->setText(QString::number(LastFrameRate));
+    Korvane_StatsForm::Instance()->UpdateStats();
     FrameCount = 0;
     if (TriggerMode == 1 || RISMode || DemoMode) {
         AutoTicks = 0;
@@ -450,7 +453,7 @@ void Korvane_Main::CloseButton_Click()
         fullScreen->hide();
     if (QWidget *fft = Korvane_FFTForm::Existing())
         fft->hide();
-    if (QWidget *stats = FindTopLevelWindow(QStringLiteral("Korvane_StatsForm")))
+    if (QWidget *stats = Korvane_StatsForm::Existing())
         stats->hide();
     // The settings are written while the modules are still open: nothing after this
     // can lose them.

@@ -25,6 +25,7 @@
 #include "Korvane_Main.h"
 #include "WindowPlacement.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "platform/Platform.h"
 #include "platform/SettingsValues.h"
 #include "toolkit/KnobControl1.h"
@@ -42,8 +43,6 @@ using namespace Korvane_Global;
 namespace {
 
 QString Section() { return QStringLiteral("ScopeSettings") + SettingsSuffix; }
-
-QWidget *StatsForm() { return FindTopLevelWindow(QStringLiteral("Korvane_StatsForm")); }
 
 int32_t ReadLong(const char *key, int32_t defaultValue)
 {
@@ -145,7 +144,7 @@ void Korvane_Main::RestoreScopeSettings()
         PlaceWindow(*this, fft, left, top, true, height, width);
     }
     // The statistics window's size follows its rows: only its place is taken back.
-    if (QWidget *stats = StatsForm()) {
+    if (QWidget *stats = Korvane_StatsForm::Instance()) {
         const float left = ReadSingle("StatsWindowLeft", float(WindowLeft(stats)));
         const float top = ReadSingle("StatsWindowTop", float(WindowTop(stats)));
         PlaceWindow(*this, stats, left, top);
@@ -224,7 +223,7 @@ void Korvane_Main::SaveScopeSettings()
         WriteLength("FFTWindowHeight", WindowHeight(fft));
         WriteLength("FFTWindowWidth", WindowWidth(fft));
     }
-    QWidget *stats = StatsForm();
+    QWidget *stats = Korvane_StatsForm::Existing();
     if (stats) {
         WriteLength("StatsWindowLeft", WindowLeft(stats));
         WriteLength("StatsWindowTop", WindowTop(stats));

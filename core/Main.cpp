@@ -8,8 +8,12 @@
 #include "Korvane_SplashForm.h"
 #include "ScopeDriver.h"
 #include "StartupHelpers.h"
+#include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabCurs.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
 #include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -160,20 +165,25 @@ int Main(int argc, char **argv)
     auto *math = new Korvane_TabMath;
     TabForms[15] = math;
     SetTabBackColour(math);
-    // Slots 16 (data) and 19 (about) are filled here when those tabs are built; until then
-    // they keep the placeholder.
+    auto *data = new Korvane_TabData;
+    TabForms[16] = data;
+    SetTabBackColour(data);
     auto *curs = new Korvane_TabCurs;
     TabForms[17] = curs;
     SetTabBackColour(curs);
     auto *horz = new Korvane_TabHorz;
     TabForms[18] = horz;
     SetTabBackColour(horz);
+    auto *about = new Korvane_TabAbout;
+    TabForms[19] = about;
+    SetTabBackColour(about);
 
     // Skin list.
     MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
 
-    // Version text (the about tab's VersionText label gets it too once that tab exists).
-    splash->Label1[5]->setText(VersionText());
+    // Version text on the about tab and the splash window.
+    about->VersionText->setText(VersionText());
+    splash->Label1[5]->setText(about->VersionText->text());
     EventPass();
 
     // Command line.
@@ -242,11 +252,12 @@ int Main(int argc, char **argv)
         }
     }
 
-    // Module count line. (The statistics window builds its rows here once it exists.)
+    // Module count line, then the statistics rows of the channels in use so far.
     if (!DemoMode)
         splash->Label1[2]->setText(QStringLiteral("found %1 x KorvaneX7s").arg(channelsStarted));
     else
         splash->Label1[2]->setText(MainForm->DemoLabel->text() + QStringLiteral(" (4 channels)"));
+    Korvane_StatsForm::Instance()->Build();
 
     // Stack check and channel panel entries.
     CheckStack();
@@ -259,11 +270,14 @@ int Main(int argc, char **argv)
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
     }
-    // The about tab's device list is filled here once that tab exists; the
-    //     controller revisions are read now, as the list needs them.
-    for (int n = 1; n <= 4; ++n)
-        if (ChannelInUse[n])
-            Driver->GetControllerRev(n, &ScopeControllerRev[n]);
+    // The about tab's device list.
+    about->KorvaneList->clear();
+    for (int n = 1; n <= 4; ++n) {
+        if (!ChannelInUse[n])
+            continue;
+        Driver->GetControllerRev(n, &ScopeControllerRev[n]);
+        about->KorvaneList->addItem(Korvane_TabAbout::DeviceLine(n));
+    }
 
     // Module initialisation and calibration values.
     for (int n = 1; n <= 4; ++n) {
@@ -282,7 +296,11 @@ int Main(int argc, char **argv)
     // The master module becomes the trigger master and the first trigger channel.
     Driver->SetTrigMaster(MasterChannel, -1);
     horz->TrigChanButton_Click(int16_t(MasterChannel));
-    // The about tab's calibration list is filled here once that tab exists.
+    // The about tab's calibration list.
+    about->DebugList->clear();
+    for (int n = 1; n <= 4; ++n)
+        if (ChannelInUse[n])
+            about->DebugList->addItem(Korvane_TabAbout::DiagnosticsLine(n));
 
     // Last line of the splash window.
     splash->Label1[3]->setText(QStringLiteral("starting application..."));
@@ -303,7 +321,8 @@ int Main(int argc, char **argv)
     // tick places them before the main window is shown.
     MainForm->TabTimer->start();
     MainForm->TabTimer_Timer();
-    // The data tab's save button is coloured here once that tab exists.
+    // The data tab's save button takes the data tab's colour.
+    data->SaveDataButton->setButtonFillColor(TabColour[16]);
 
     // The main window appears and takes back its stored settings.
     splash->hide();
@@ -317,23 +336,36 @@ int Main(int argc, char **argv)
     Log.PrintLog(QStringLiteral("Showing channel tabs"));
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
-    // The statistics window is shown here once it exists.
+    Korvane_StatsForm::Instance()->show();
     math->FFTWindowCombo->setCurrentIndex(0);
 
-    // Restore and show the other tabs (data and about join when built).
+    // Restore and show the other tabs.
     Log.PrintLog(QStringLiteral("Showing other tabs"));
     math->RestoreTabSettings();
     math->show();
+    data->RestoreTabSettings();
+    data->show();
     curs->RestoreTabSettings();
     curs->show();
     horz->RestoreTabSettings();
     horz->show();
+    about->RestoreTabSettings();
+    about->show();
 
-    // Brought to the front in turn, each above the one before: the full-screen window
-    // (created, not shown), the main window. (The statistics and spectrum windows
-    // follow here once they exist.)
+    // The spectrum window's crosshair spans its canvas. Then brought to the front in
+    // turn, each above the one before: the full-screen window (created, not shown),
+    // the main window, the statistics window and the spectrum window.
+    {
+        Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
+        fft->FFTCursorLineVert.Y1 = 0;
+        fft->FFTCursorLineVert.Y2 = Platform::PixelsToTwipsY(fft->height());
+        fft->FFTCursorLineHoriz.X1 = 0;
+        fft->FFTCursorLineHoriz.X2 = Platform::PixelsToTwipsX(fft->width());
+    }
     Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
+    Korvane_StatsForm::Instance()->raise();
+    Korvane_FFTForm::Instance()->raise();
     // Each cursor handle shows exactly when its cursor is switched on.
     for (int k = 0; k < 3; ++k) {
         MainForm->VertCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::VertCursorEnabled(k));

@@ -5,11 +5,13 @@
 #include "ScopeDriver.h"
 #include "WindowEffects.h"
 #include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabHorz.h"
 #include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QScreen>
 #include <algorithm>
@@ -146,7 +148,13 @@ void CheckStack()
         }
         if (horz && horz->TrigChanButton[size_t(n)])
             horz->TrigChanButton[size_t(n)]->setButtonVisible(ChannelInUse[n]);
-        // The data tab's save switch is made here once that tab exists.
+        if (auto *data = qobject_cast<Korvane_TabData *>(TabForms[16])) {
+            QCheckBox *box = data->SaveCh[size_t(n)];
+            box->setVisible(ChannelInUse[n]);
+            QPalette pal = box->palette();
+            pal.setColor(QPalette::Window, Platform::ToQColor(uint32_t(ChannelColour[n])));
+            box->setPalette(pal);
+        }
         if (math && ChannelInUse[n])
             math->AddChannelItem(n);
     }

@@ -3,6 +3,8 @@
 #include "Korvane_FullScreenTimeForm.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "Korvane_OffsetNullForm.h"
+#include "Korvane_StatsForm.h"
 #include "Korvane_TabHorz.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
@@ -14,6 +16,8 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
 #include <functional>
@@ -454,14 +458,24 @@ void Korvane_Tab1::TrigChanButton_Click()
 
 void Korvane_Tab1::LoadOffsetNullDialog()
 {
-    // The offset-null dialog does not exist yet; it will be told the channel and range here.
+    // The dialog always describes the channel and range changed last, shown or not.
+    Korvane_OffsetNullForm *dialog = Korvane_OffsetNullForm::Instance();
+    dialog->CurrentChanText->setText(QStringLiteral("Offset for channel ") + Tag);
+    dialog->CurrentChanText->setProperty("Tag", Tag);
+    dialog->CurrentNullText->setProperty("Tag", QString::number(VoltsKnob->KnobValue()));
+    dialog->OffsetNullFormatString();
 }
 
-void Korvane_Tab1::HideOffsetNullDialog() {}
+void Korvane_Tab1::HideOffsetNullDialog()
+{
+    if (Korvane_OffsetNullForm *dialog = Korvane_OffsetNullForm::Existing())
+        dialog->hide();
+}
 
 void Korvane_Tab1::OffsetNullButton_Click()
 {
     LoadOffsetNullDialog();
+    Korvane_OffsetNullForm::Instance()->show();
     if (MainForm)
         MainForm->PlotNow();
 }
@@ -472,9 +486,9 @@ void Korvane_Tab1::RedrawFullScreenSettings()
         fullScreen->RedrawSettings();
 }
 
-void Korvane_Tab1::SetStatsRowVisible(bool)
+void Korvane_Tab1::SetStatsRowVisible(bool shown)
 {
-    // The statistics window's row of this channel; that window does not exist yet.
+    Korvane_StatsForm::Instance()->SetVisible(int16_t(channel), shown);
 }
 
 void Korvane_Tab1::BringMainAndStatsToFront()

@@ -553,7 +553,10 @@ QString SaveFileDialog(QWidget *parent, const QString &title, const QString &fil
 {
     if (AutomationOn())
         return qEnvironmentVariable("KORVANEX7_SAVE_AS");
-    return QFileDialog::getSaveFileName(parent, title, initialName, filter);
+    // The chosen name is where a save starts, not always a file that is written, so
+    // the dialog never asks about replacing it; the caller owns what gets written.
+    return QFileDialog::getSaveFileName(parent, title, initialName, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString OSProductName() { return QSysInfo::prettyProductName(); }

@@ -80,7 +80,8 @@ QFont MakeFont(const QString &name, double pointSize, bool bold = false, bool it
 bool OpenDocument(const QString &target);
 
 // ---- Save dialog ----
-// Returns the chosen path, or empty when cancelled. In automation mode answers
+// Returns the chosen path, or empty when cancelled; it never asks before an existing
+// file is named (the caller decides what it writes). In automation mode answers
 // with KORVANEX7_SAVE_AS, or cancels when that is unset.
 QString SaveFileDialog(QWidget *parent, const QString &title, const QString &filter, const QString &initialName);
 

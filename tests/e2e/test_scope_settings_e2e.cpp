@@ -18,6 +18,7 @@ const QString kApp = QStringLiteral("KorvaneX7");
 
 // A copy of the built program in a folder of the test's own: the debug log is
 // written beside the program, and tests running side by side must not share it.
+// Returns the folder, empty when the copy failed.
 QString CopyProgram(const QTemporaryDir &dir)
 {
     const QString from = TestSupport::ProgramDir();
@@ -29,7 +30,7 @@ QString CopyProgram(const QTemporaryDir &dir)
     QDir().mkpath(dir.filePath(QStringLiteral("skins")));
     for (const QString &skin : QDir(from + QStringLiteral("/skins")).entryList(QDir::Files))
         QFile::copy(from + QStringLiteral("/skins/") + skin, dir.filePath(QStringLiteral("skins/") + skin));
-    return dir.filePath(QStringLiteral("KorvaneX7"));
+    return dir.path();
 }
 
 // The log's texts without indentation and time stamps.
@@ -125,8 +126,8 @@ void TestScopeSettingsE2E::closeRunsInOrder()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TestSupport::ScriptOptions o;
-    o.program = CopyProgram(dir);
-    QVERIFY(!o.program.isEmpty());
+    o.programDir = CopyProgram(dir);
+    QVERIFY(!o.programDir.isEmpty());
     o.sim = QStringLiteral("modules=3");
     o.arguments = {QStringLiteral("DEBUG")};
     o.configDir = dir.filePath(QStringLiteral("config"));

@@ -175,13 +175,15 @@ void TestStartupE2E::debugLine()
     QCOMPARE(ids, (QStringList{"1: Scope data NAME:KorvaneX7 S/N:KX%4A", "2: Scope data NAME:KorvaneX7 S/N:KX%1B",
                                "3: Scope data NAME: S/N:", "4: Scope data NAME: S/N:"}));
     // The windows shaped at start-up, each by its class name: the four channel tabs, the
-    // math, cursor and horizontal tabs, then the main window; the placeholder slots are passed over.
+    // math, data, cursor, horizontal and about tabs, then the main window; the placeholder
+    // slots are passed over.
     static const QRegularExpression skinned(QStringLiteral("About to skin (.*)   \\(@ "));
     QStringList names;
     for (auto it = skinned.globalMatch(text); it.hasNext();)
         names << it.next().captured(1);
     QCOMPARE(names, (QStringList{"Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_Tab1", "Korvane_TabMath",
-                                 "Korvane_TabCurs", "Korvane_TabHorz", "Korvane_Main"}));
+                                 "Korvane_TabData", "Korvane_TabCurs", "Korvane_TabHorz", "Korvane_TabAbout",
+                                 "Korvane_Main"}));
 }
 
 void TestStartupE2E::modules_data()

@@ -92,7 +92,7 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
 
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setProgram(options.program.isEmpty() ? ProgramDir() + QStringLiteral("/KorvaneX7") : options.program);
+    p.setProgram((options.programDir.isEmpty() ? ProgramDir() : options.programDir) + QStringLiteral("/KorvaneX7"));
     p.setArguments(options.arguments);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start();

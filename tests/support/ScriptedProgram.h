@@ -25,12 +25,12 @@ namespace TestSupport {
 
 struct ScriptOptions {
     QString sim = QStringLiteral("modules=4");   // KORVANEX7_SIM; empty runs the demonstration mode
-    QString program;                             // the executable; empty: the built program
     QStringList arguments;                       // the program's command line
     QString configDir;                           // XDG_CONFIG_HOME; empty: a fresh folder of the run's own
     QList<QPair<QString, QString>> environment;  // more variables (KORVANEX7_SAVE_AS, LC_ALL, ...); empty value unsets
     QString scriptPath;                          // run this file as the script instead of the text given
     bool automation = true;                      // set KORVANEX7_AUTOMATION (the script runs only with it)
+    QString programDir;                          // the program folder to run from; empty: the built one
     // End the program with terminateSignal (SIGTERM unless set: the close button's path)
     // once the driver trace has a line starting with this, for runs that do not close
     // by script (a refused script file, no script at all).

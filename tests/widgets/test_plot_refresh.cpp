@@ -276,8 +276,9 @@ private slots:
         QTest::newRow("narrow and tall") << QSize(150, 500) << true;
         QTest::newRow("under three text lines") << QSize(420, 30) << false;
     }
-    // The spectrum canvas takes the window's width and all of its height but one
-    // text line above and two below; every resize redraws.
+    // The spectrum canvas takes the width of the window's inner area (inside its
+    // sizing border) and all of its height but one text line above and two below;
+    // every resize redraws.
     void spectrumCanvasLayout()
     {
         QFETCH(QSize, size);
@@ -287,24 +288,29 @@ private slots:
         rig.main->PlotNow();
         Korvane_FFTForm *form = Korvane_FFTForm::Existing();
         QVERIFY(form && form->isVisible());
+        QWidget *inner = form->findChild<QWidget *>(QStringLiteral("ClientArea"));
+        QVERIFY(inner);
+        const int border = inner->x();
+        QCOMPARE(inner->geometry(), form->rect().adjusted(border, border, -border, -border));
         const int th = QFontMetrics(form->font()).height();
-        QCOMPARE(form->Canvas->geometry(), QRect(0, th, form->width(), form->height() - 3 * th));
-        QCOMPARE(form->OtherInfoLabel->y(), form->height() - th);
+        QCOMPARE(form->Canvas->geometry(), QRect(0, th, inner->width(), inner->height() - 3 * th));
+        QCOMPARE(form->OtherInfoLabel->y(), inner->height() - th);
 
         const int heightBefore = form->Canvas->height();
         const int64_t plotsBefore = rig.main->PlotCount;
+        const QSize designSize = form->size();
         form->resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, 2000);
-        const int expectedHeight = heightFollows ? size.height() - 3 * th : heightBefore;
-        QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, size.width(), expectedHeight), 2000);
+        const QSize innerSize = size - QSize(2 * border, 2 * border);
+        const int expectedHeight = heightFollows ? innerSize.height() - 3 * th : heightBefore;
+        QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, innerSize.width(), expectedHeight), 2000);
         QCOMPARE(form->OtherInfoLabel->y(), th + expectedHeight + th);
         QVERIFY(rig.main->PlotCount > plotsBefore);
         // the redraw drew the spectrum on the canvas at its new size
         QCOMPARE(ViewXMin, 1.0);
         QVERIFY(std::fabs(ViewXMax - 1024.0) < 1e-9);
-        form->resize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135));
-        QTRY_COMPARE_WITH_TIMEOUT(form->size(), QSize(Platform::TwipsToPixelsX(5895), Platform::TwipsToPixelsY(3135)),
-                                  2000);
+        form->resize(designSize);
+        QTRY_COMPARE_WITH_TIMEOUT(form->size(), designSize, 2000);
         ChannelFFT[1] = false;
     }
 

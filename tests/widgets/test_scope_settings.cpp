@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WindowPlacement.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -29,7 +30,7 @@ QRect Place(const QWidget *w)
 
 // Where the windows are before each restore, and the full-screen window's size then.
 const QRect kFFTStart(1500, 1500, 5895, 3135);
-const QRect kStatsStart(3000, 750, 3000, 2250);
+const QPoint kStatsStart(3000, 750);
 const QRect kFullScreenStart(600, 900, 7920, 5835);
 const QPoint kMainStart(1200, 2400);
 
@@ -44,7 +45,7 @@ struct Outcome {
     bool dots = false;
     bool fullScreenOn = false;
     QRect fft = kFFTStart;
-    QPoint stats = kStatsStart.topLeft();
+    QPoint stats = kStatsStart;
     // The default size is the screen's width and 0.95 of its height, which no longer fits
     // beside the start place: KeepOnScreen puts it at the screen's corner.
     QRect fullScreen;
@@ -77,19 +78,14 @@ private:
     QString Saved(const QString &key, const QString &section = QStringLiteral("ScopeSettings")) const;
 
     std::unique_ptr<AcqRig> rig;
-    std::unique_ptr<QWidget> stats;
 };
 
 void TestScopeSettings::init()
 {
     rig = std::make_unique<AcqRig>();   // with a settings store of its own
     SettingsSuffix.clear();
-    // The statistics window as the main window finds it: a floating window by that name.
-    stats = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    stats->setObjectName(QStringLiteral("Korvane_StatsForm"));
-    SetWindowSize(stats.get(), kStatsStart.width(), kStatsStart.height());
-    MoveWindowTo(stats.get(), kStatsStart.x(), kStatsStart.y());
-    // The spectrum window lives as long as the program: it is put back where each test starts.
+    // The floating windows live as long as the program: each is put back where each test starts.
+    MoveWindowTo(Korvane_StatsForm::Instance(), kStatsStart.x(), kStatsStart.y());
     Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
     fft->hide();
     SetWindowSize(fft, kFFTStart.width(), kFFTStart.height());
@@ -105,7 +101,6 @@ void TestScopeSettings::cleanup()
 {
     delete Korvane_FullScreenTimeForm::Existing();
     Korvane_FFTForm::Instance()->hide();
-    stats.reset();
     rig.reset();
     SettingsSuffix.clear();
     QLocale::setDefault(QLocale::c());
@@ -276,7 +271,7 @@ void TestScopeSettings::restore()
     QCOMPARE(m->FullScreenOn, outcome.fullScreenOn);
     QCOMPARE(Korvane_FullScreenTimeForm::Instance()->isVisible(), outcome.fullScreenOn);
     QCOMPARE(Place(Korvane_FFTForm::Instance()), outcome.fft);
-    QCOMPARE(Place(stats.get()), QRect(outcome.stats, kStatsStart.size()));
+    QCOMPARE(Place(Korvane_StatsForm::Instance()).topLeft(), outcome.stats);
     QCOMPARE(Place(Korvane_FullScreenTimeForm::Instance()), outcome.fullScreen);
     QCOMPARE(Place(m).topLeft(), outcome.main);
     // The timebase in force is the one the knob shows.
@@ -347,8 +342,8 @@ void TestScopeSettings::savedTexts()
         {"FFTWindowWidth", QString::number(kFFTStart.width())},
         {"StatsWindowLeft", QString::number(kStatsStart.x())},
         {"StatsWindowTop", QString::number(kStatsStart.y())},
-        {"StatsWindowHeight", QString::number(kStatsStart.height())},
-        {"StatsWindowWidth", QString::number(kStatsStart.width())},
+        {"StatsWindowHeight", QString::number(WindowHeight(Korvane_StatsForm::Instance()))},
+        {"StatsWindowWidth", QString::number(WindowWidth(Korvane_StatsForm::Instance()))},
         {"FullScreenTimeWindowLeft", QString::number(kFullScreenStart.x())},
         {"FullScreenTimeWindowTop", QString::number(kFullScreenStart.y())},
         {"FullScreenTimeWindowHeight", QString::number(kFullScreenStart.height())},
