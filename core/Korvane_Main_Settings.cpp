@@ -32,6 +32,7 @@
 #include "toolkit/SliderControl1.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSizeF>
@@ -110,11 +111,52 @@ double SideLength(float stored, double current, double desktop)
     return desktop > 0 ? std::min(double(stored), desktop) : double(stored);
 }
 
+// Stored sizes are outer sizes, border included. A window that has not been shown
+// yet has no border, so its size is set as though it had none; when the window
+// system then adds the border, this sets the same outer size once more. Without it
+// a bordered window would grow by its border at every start.
+class OuterSizeKeeper : public QObject {
+public:
+    OuterSizeKeeper(QWidget *window, double width, double height)
+        : QObject(window), m_window(window), m_width(width), m_height(height)
+    {
+        setObjectName(QStringLiteral("OuterSizeKeeper"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The border shows in the window's geometry after the window system has framed
+        // the window, which comes with one of these events after the first show.
+        const QEvent::Type t = event->type();
+        const bool mayHaveBorder = t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize ||
+                                   t == QEvent::Paint || t == QEvent::WindowActivate;
+        if (watched == m_window && !m_done && mayHaveBorder && m_window->isVisible() &&
+            m_window->frameGeometry().size() != m_window->size()) {
+            m_done = true;
+            m_window->removeEventFilter(this);
+            SetWindowSize(m_window, m_width, m_height);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    double m_width, m_height;
+    bool m_done = false;
+};
+
 void SizeWindow(QWidget *window, float height, float width)
 {
     const QSizeF desktop = DesktopSize();
-    SetWindowSize(window, SideLength(width, WindowWidth(window), desktop.width()),
-                  SideLength(height, WindowHeight(window), desktop.height()));
+    const double w = SideLength(width, WindowWidth(window), desktop.width());
+    const double h = SideLength(height, WindowHeight(window), desktop.height());
+    delete window->findChild<OuterSizeKeeper *>(QStringLiteral("OuterSizeKeeper"), Qt::FindDirectChildrenOnly);
+    SetWindowSize(window, w, h);
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint) && window->frameGeometry().size() == window->size())
+        new OuterSizeKeeper(window, w, h);
 }
 
 // A window's stored place, and its size when given, then back onto the screen.
@@ -149,13 +191,12 @@ void Korvane_Main::RestoreScopeSettings()
         const float top = ReadSingle("StatsWindowTop", float(WindowTop(stats)));
         PlaceWindow(*this, stats, left, top);
     }
-    QWidget *fullScreen = Korvane_FullScreenTimeForm::Instance();
-    const float fullScreenHeight = ReadSingle("FullScreenTimeWindowHeight", float(ScreenHeight() * 0.95));
-    const float fullScreenWidth = ReadSingle("FullScreenTimeWindowWidth", float(ScreenWidth()));
-    {
+    if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Instance()) {
         const float left = ReadSingle("FullScreenTimeWindowLeft", float(WindowLeft(fullScreen)));
         const float top = ReadSingle("FullScreenTimeWindowTop", float(WindowTop(fullScreen)));
-        PlaceWindow(*this, fullScreen, left, top, true, fullScreenHeight, fullScreenWidth);
+        const float height = ReadSingle("FullScreenTimeWindowHeight", float(ScreenHeight() * 0.95));
+        const float width = ReadSingle("FullScreenTimeWindowWidth", float(ScreenWidth()));
+        PlaceWindow(*this, fullScreen, left, top, true, height, width);
     }
 
     // The two switches, set one step back: their handlers advance and apply them.
@@ -176,14 +217,6 @@ void Korvane_Main::RestoreScopeSettings()
     PretriggerSlider->setSliderValue(ReadFraction("PreTrigger", 0.5f));
 
     QCoreApplication::processEvents();
-    // The full-screen window has a border, which the window system adds only once the
-    // window is shown; the stored size is its outer size, border included, so it is
-    // given again now that the border is known. Otherwise the window would grow by its
-    // border at every start.
-    if (fullScreen->isVisible()) {
-        SizeWindow(fullScreen, fullScreenHeight, fullScreenWidth);
-        KeepOnScreen(fullScreen);
-    }
 
     // The trigger mode one step back, then its button's handler; norm comes back as auto.
     int32_t mode = ReadLong("TriggerMode", 0);
