@@ -366,6 +366,7 @@ void Korvane_Main::RunButton_Click()
             MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
         RunTimer->start();
         AutoArm = 19;
+        RestartPending = true;
     }
 }
 
@@ -442,11 +443,10 @@ void Korvane_Main::CloseButton_Click()
     RunTimer->stop();
     TabTimer->stop();
     Log.PrintLog(QStringLiteral("About to close"));
-    // A close from inside a tick finds its busy flag set; the tick cannot finish while
-    // we wait on the same thread, so the wait is bounded and the process ends below
-    // without ever returning into the tick.
-    for (int i = 0; i < 20 && (RunTimerBusy || TabTimerBusy); ++i)
-        Platform::Sleep(50);
+    // No wait for a tick in progress: on the one thread a set busy flag can only belong
+    // to a tick or docking step further down this very stack, which cannot finish while
+    // the close runs, so waiting for it would only hold the close up for a second. The
+    // process ends below without ever returning into it.
     SuppressUpdates = true;
     // The floating windows go first; hiding them leaves their places to be saved.
     if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Existing())

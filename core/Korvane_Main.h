@@ -172,8 +172,15 @@ public:
     int32_t RollPos = 0;
     int32_t FrameCount = 0;
     int32_t PassCount = 0;
+    static constexpr int32_t PassCountLimit = 2147483647 / 10; // PassCount x 10 fits 32 bits
     int32_t LastFrameRate = 0;                // records drawn per second, last 250 ms period
     bool OncePending = false;
+    // A new capture begins at the next tick whatever the master module reports: set by a
+    // run start, an automatic trigger try and a timebase change. A module started again
+    // leaves the capture it was taking, so a stop and run never waits out an old record.
+    bool RestartPending = false;
+    // The forced free-run end has gone out for the capture in progress (sent once a capture).
+    bool FreeRunForced = false;
     bool FullScreenOn = false;
     int32_t SkinIndex = 0;
     int32_t VertCursorDrag = -1;
@@ -265,6 +272,7 @@ private:
     void ReadRIS();
     void ReadRoll();
     int32_t ModuleRange(int32_t c) const;
+    void EndStartedCaptures();
     void ApplyStatusColour();
 
     QString StatusText;

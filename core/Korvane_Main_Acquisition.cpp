@@ -29,6 +29,19 @@ int32_t Korvane_Main::ModuleRange(int32_t c) const
     return r < 0 ? 0 : (r > 2 ? 2 : r);
 }
 
+// Ends the captures the tick started: every module on and in use, in ascending order,
+// then the trigger channel's module when it was started without being on. A module
+// armed for a trigger keeps waiting until it is ended, so leaving that one out would
+// hold the master busy for ever once every channel is off.
+void Korvane_Main::EndStartedCaptures()
+{
+    for (int c = 1; c <= 4; ++c)
+        if (OnAndInUse(c))
+            Driver->AcquisitionEnd(c);
+    if (!OnAndInUse(TriggerChannel))
+        Driver->AcquisitionEnd(TriggerChannel);
+}
+
 void Korvane_Main::RunTimer_Timer()
 {
     // A tick that runs inside another (through the event pass below) does nothing.
@@ -44,7 +57,11 @@ void Korvane_Main::RunTimer_Timer()
     ShotsPerTick = RISMode ? 5 : 1;
     // The master module's state decides between starting a capture and reading one.
     int32_t state = Driver->GetAcquistionState(MasterChannel);
-    if (state == 0 || DemoMode) {
+    // After a run start, a trigger try or a timebase change the next capture starts now,
+    // without waiting for the one the modules may still be taking.
+    const bool restart = RestartPending;
+    RestartPending = false;
+    if (state == 0 || DemoMode || restart) {
         // Re-arm.
         if (TriggerMode == 0 && !RISMode && !DemoMode) {
             if (AutoArm > 20)
@@ -77,6 +94,7 @@ void Korvane_Main::RunTimer_Timer()
                 RollPos = 0;
                 CaptureActive = true;
                 TriggerSeen = false;
+                FreeRunForced = false;
                 TriggerStatusDots = 0;
                 if (RollMode) {
                     // So that the state read 1 ms later does not take the new capture,
@@ -120,9 +138,9 @@ void Korvane_Main::RunTimer_Timer()
                 }
                 AutoTryDone = true;
                 CaptureActive = false;
-                for (int c = 1; c <= 4; ++c)
-                    if (OnAndInUse(c))
-                        Driver->AcquisitionEnd(c);
+                EndStartedCaptures();
+                // The next tick starts a new capture with the outcome in force.
+                RestartPending = true;
             }
             // Give the shot its 1 ms, then ask whether the capture has completed.
             Platform::Sleep(1);
@@ -135,9 +153,7 @@ void Korvane_Main::RunTimer_Timer()
                 if (!WaitingForTrigger)
                     SetTriggerStatusColour(Red);
                 TriggerSeen = true;
-                for (int c = 1; c <= 4; ++c)
-                    if (OnAndInUse(c))
-                        Driver->AcquisitionEnd(c);
+                EndStartedCaptures();
                 if (RISMode)
                     ReadRIS();
                 else
@@ -156,12 +172,17 @@ void Korvane_Main::RunTimer_Timer()
             if (OncePending && RunTimer->isActive())
                 OnceButton_Click();
         }
-        ++PassCount;
+        // The demonstration phase is PassCount x 10 in 32 bits: the count starts again
+        // before that would overflow (after about 25 days at 10 ms a pass).
+        PassCount = PassCount < PassCountLimit ? PassCount + 1 : 0;
     }
     // Capturing branch.
     if (CaptureActive) {
         if (Driver->GetTriggeredStatus(MasterChannel) == 0 && !TriggerSeen) {
-            if (AutoTicks >= 6) {
+            // Once a capture: the ended capture completes as a free run and a later tick
+            // reads it, so sending the end again at every tick would only flood the modules.
+            if (AutoTicks >= 6 && !FreeRunForced) {
+                FreeRunForced = true;
                 SetTriggerStatusColour(Grey);
                 AutoTicks = 6;
                 WaitingForTrigger = TriggerMode == 0;

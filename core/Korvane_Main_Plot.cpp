@@ -137,6 +137,7 @@ void Korvane_Main::CreatePlotControls()
     HorizPanSlider->setGeometry(ToPixels(HorizPanSliderRect));
     HorizPanSlider->setSliderValueQuantized(0.0001f);
     HorizPanSlider->setSliderFillColor(0x707070);
+    HorizPanSlider->setSliderDepth(1);
     HorizPanSlider->setSliderValue(0);
     HorizPanSlider->setToolTip(QStringLiteral("Pan along the time axis"));
 
@@ -145,6 +146,7 @@ void Korvane_Main::CreatePlotControls()
     VertPanSlider->setGeometry(ToPixels(VertPanSliderRect));
     VertPanSlider->setSliderValueQuantized(0.01f);
     VertPanSlider->setSliderFillColor(0x707070);
+    VertPanSlider->setSliderDepth(1);
     VertPanSlider->setSliderValue(0.5f);
     VertPanSlider->setToolTip(QStringLiteral("Pan up and down the voltage axis"));
 
@@ -159,6 +161,10 @@ void Korvane_Main::CreatePlotControls()
         knob->setKnobMarkers(QStringLiteral("11"));
         knob->setKnobStopAngle(225);
         knob->setKnobValueQuantized(true);
+        // The disk fills the control's height: the zoom ("x1") is shown on the disk.
+        knob->setKnobValueAlign(1);
+        // A drag redraws the plot as it goes, also while stopped, at most every 10 ms.
+        knob->setKnobTimeout(10);
         knob->setToolTip(tip);
         return knob;
     };
@@ -409,6 +415,7 @@ void Korvane_Main::NormaliseButton_Click()
     SuppressUpdates = true;
     VertPanSlider->setSliderValue(0.5f);
     VertZoomKnob->setKnobValue(1);
+    HorizPanSlider->setSliderDepth(1);
     HorizPanSlider->setSliderValue(0);
     HorizZoomKnob->setKnobValue(1);
     SetDefaultLayering();

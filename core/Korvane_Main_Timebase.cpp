@@ -67,6 +67,7 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
     // The captures in progress end; the next tick starts new ones.
     RunTimer->stop();
     CaptureActive = false;
+    RestartPending = true;
     RollPos = 0;
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])

@@ -82,7 +82,14 @@ void EventPass() { QCoreApplication::processEvents(); }
 int Main(int argc, char **argv)
 {
     Platform::SelectWindowSystem();
-    QApplication app(argc, argv);
+    // The command line belongs to the program: it is read as given, before the toolkit
+    // could take its own options out of it, and the toolkit is given none of it.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    static int toolkitArgc = 1;
+    static char *toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
     app.setApplicationName(Platform::ProgramName());
     app.setQuitOnLastWindowClosed(false);
     Platform::InstallFontSubstitutes();
@@ -98,7 +105,7 @@ int Main(int argc, char **argv)
     int16_t channelsStarted = 0;
 
     // The whole command line; "DEBUG" alone turns on debug mode.
-    CommandLineText = app.arguments().mid(1).join(QLatin1Char(' '));
+    CommandLineText = rawArguments.join(QLatin1Char(' '));
     DebugMode = CommandLineText == QLatin1String("DEBUG");
     // The log opens first, so every later step can be traced.
     Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), DebugMode);

@@ -7,11 +7,54 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 
 namespace {
 
 const char *const kLibraryFile = "libKorvaneX7Drvr.so";
+
+// Whether a file holds a whole shared library of this machine's kind: its headers and
+// every part the loader maps lie within the file. The loader maps a library cut short
+// (an interrupted copy) as if it were whole, and the process then dies of a bus error
+// on the first page that is not there; such a file is refused before it is loaded.
+bool IsCompleteLibrary(const QString &path, QString &reason)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        reason = f.errorString();
+        return false;
+    }
+    const qint64 size = f.size();
+    Elf64_Ehdr eh {};
+    if (f.read(reinterpret_cast<char *>(&eh), sizeof eh) != qint64(sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_type != ET_DYN || eh.e_phentsize != sizeof(Elf64_Phdr)) {
+        reason = QStringLiteral("not a shared library of this machine");
+        return false;
+    }
+    const auto within = [size](uint64_t offset, uint64_t length) {
+        return offset <= uint64_t(size) && length <= uint64_t(size) - offset;
+    };
+    if (!within(eh.e_phoff, uint64_t(eh.e_phnum) * eh.e_phentsize) ||
+        (eh.e_shnum > 0 && !within(eh.e_shoff, uint64_t(eh.e_shnum) * eh.e_shentsize))) {
+        reason = QStringLiteral("its headers lie past the end of the file");
+        return false;
+    }
+    for (int i = 0; i < eh.e_phnum; ++i) {
+        Elf64_Phdr ph {};
+        if (!f.seek(qint64(eh.e_phoff + uint64_t(i) * eh.e_phentsize)) ||
+            f.read(reinterpret_cast<char *>(&ph), sizeof ph) != qint64(sizeof ph)) {
+            reason = QStringLiteral("its headers cannot be read");
+            return false;
+        }
+        if (ph.p_type != PT_NULL && !within(ph.p_offset, ph.p_filesz)) {
+            reason = QStringLiteral("it ends before its last part");
+            return false;
+        }
+    }
+    return true;
+}
 
 [[noreturn]] void FatalBinding(const QString &what)
 {
@@ -32,14 +75,22 @@ public:
         if (!m_handle) {
             // The program folder first, so that the driver shipped beside the program wins.
             const QString local = QDir(Platform::ProgramFolder()).filePath(QString::fromLatin1(kLibraryFile));
-            if (QFileInfo::exists(local))
-                m_handle = dlopen(QFile::encodeName(local).constData(), RTLD_NOW | RTLD_LOCAL);
+            QString damaged;
+            if (QFileInfo::exists(local)) {
+                QString reason;
+                if (IsCompleteLibrary(local, reason))
+                    m_handle = dlopen(QFile::encodeName(local).constData(), RTLD_NOW | RTLD_LOCAL);
+                else
+                    damaged = local + QStringLiteral(" is not a complete library (") + reason + QStringLiteral(").");
+            }
             if (!m_handle)
                 m_handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
-            if (!m_handle)
+            if (!m_handle) {
+                const QString why = QString::fromLocal8Bit(dlerror());
                 FatalBinding(QStringLiteral("The driver library %1 could not be loaded (operation %2).")
                                  .arg(QString::fromLatin1(kLibraryFile), QString::fromLatin1(operation)) +
-                             Korvane_Global::CRLF + QString::fromLocal8Bit(dlerror()));
+                             Korvane_Global::CRLF + (damaged.isEmpty() ? why : damaged));
+            }
         }
         const QByteArray symbol = QByteArray("KorvaneX7Drvr_") + operation;
         void *fn = dlsym(m_handle, symbol.constData());

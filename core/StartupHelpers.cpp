@@ -22,8 +22,8 @@
 
 namespace Korvane_Global {
 
-// A numeric option text as the locale reads numbers, blanks around allowed; a
-// value that does not fit a 32-bit whole number is refused.
+// A numeric option text as the locale reads numbers, blanks around allowed; only a
+// whole number that fits 32 bits is taken.
 bool OptionNumber(const QString &text, int32_t &out)
 {
     const QString t = text.trimmed();
@@ -35,8 +35,8 @@ bool OptionNumber(const QString &text, int32_t &out)
         v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
         return false;
-    const double r = std::nearbyint(v);  // halves to even in the default rounding mode
-    if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
+    const double r = std::nearbyint(v);
+    if (r != v || r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
         return false;
     out = int32_t(r);
     return true;
@@ -57,18 +57,22 @@ void ParseCommandLine()
         const QString rest = CommandLineText.mid(at + 4);
         const int colon = rest.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
+            // A COM port number and a channel of the stack, both whole numbers. A rejected
+            // option changes nothing: the port -1 or 0 must not pass for a port, nor
+            // 5.5 be taken for 6.
             int32_t port = 0, channel = 0;
-            if (OptionNumber(rest.left(colon), port) && OptionNumber(rest.mid(colon + 1), channel)) {
+            const bool portOk = OptionNumber(rest.left(colon), port) && port >= 1 && port <= 256;
+            const bool channelOk = OptionNumber(rest.mid(colon + 1), channel) && channel >= 1 && channel <= 4;
+            if (portOk && channelOk) {
                 ForcedPort = port;
                 ForcedChannel = channel;
-                if (ForcedChannel >= 1 && ForcedChannel <= 4) {
-                    MasterChannel = ForcedChannel;
-                    SettingsSuffix = QStringLiteral("_%1:%2").arg(port).arg(channel);
-                    if (MainForm)
-                        MainForm->setWindowTitle(Platform::ProgramName() + SettingsSuffix);
-                } else {
-                    ForcedChannel = -1;
-                }
+                MasterChannel = ForcedChannel;
+                SettingsSuffix = QStringLiteral("_%1:%2").arg(port).arg(channel);
+                if (MainForm)
+                    MainForm->setWindowTitle(Platform::ProgramName() + SettingsSuffix);
+            } else if (portOk) {
+                // The port keeps its number; the channel is refused.
+                ForcedPort = port;
             }
         }
     }

@@ -19,8 +19,8 @@ inline QString CommandLineText;
 void ParseCommandLine();
 // Reports a rejected option (ForcedPort or ForcedChannel -1) outside debug mode.
 void CheckCommandLine();
-// A number of the option as the locale reads it, rounded half to even; false when
-// the text is not a number or does not fit a 32-bit whole number.
+// A number of the option as the locale reads it; false when the text is not a
+// number, not a whole number, or does not fit 32 bits.
 bool OptionNumber(const QString &text, int32_t &out);
 // The skin names of a folder's "KorvaneX7_skin_*.bmp" files, by file name.
 QStringList ListSkinNames(const QString &skinsFolder, QStringList *files = nullptr);

@@ -132,7 +132,8 @@ KX7_API int32_t KorvaneX7Drvr_SetRISMode(int32_t ch, int32_t ris);
 KX7_API float KorvaneX7Drvr_GetSamplePeriod(int32_t current, float periodAtStop);
 
 /* Acquisition, in real time on a monotonic clock. AcquisitionStart begins a capture
- * (state non-zero at once); it completes once the pretrigger part and the rest of
+ * (state non-zero at once); a module started again leaves the capture it was taking
+ * for the new one. A capture completes once the pretrigger part and the rest of
  * the record have been taken at the current period; waiting for a trigger it may
  * never complete. AcquisitionEnd on a capture still waiting for its trigger completes
  * it at once as a free run holding the newest record; on any other capture it does

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Korvane_Global;
@@ -567,12 +568,27 @@ void Korvane_Tab1::RestoreTabSettings()
                   [this, i] { ProbeType_Click(i); });
     ProbeType_Click(0);
 
-    VoltsKnob->setKnobValue(s.Long(QStringLiteral("VoltsKnob"), 0, VoltsKnob->KnobMin(), VoltsKnob->KnobMax()));
-    OffsetKnob->setKnobValue(s.Long(QStringLiteral("OffsetKnob"), 0, OffsetKnob->KnobMin(), OffsetKnob->KnobMax()));
+    // A stored value outside a knob's range is ignored by the knob, which keeps its value.
+    VoltsKnob->setKnobValue(s.Whole(QStringLiteral("VoltsKnob"), 0));
+    OffsetKnob->setKnobValue(s.Whole(QStringLiteral("OffsetKnob"), 0));
 
-    const TabSettings::Reader cal(CalDataAppName(ScopeSerial[ch]), QStringLiteral("OffsetNull"));
-    for (int r = 0; r < 3; ++r)
-        NullOffset[ch][r] = cal.Single(QStringLiteral("Range%1").arg(r), 0.0f);
+    // A null is a measured mean level less the ground offset: both within the ADC's
+    // +-127 counts, so no module produces one beyond +-254 counts. A stored value beyond
+    // that (a damaged or hand-edited file) would shift every sample of the range; it
+    // reads as 0 and is logged.
+    constexpr float MaxNullCounts = 254.0f;
+    const QString calApp = CalDataAppName(ScopeSerial[ch]);
+    const TabSettings::Reader cal(calApp, QStringLiteral("OffsetNull"));
+    for (int r = 0; r < 3; ++r) {
+        const QString key = QStringLiteral("Range%1").arg(r);
+        float null = cal.Single(key, 0.0f);
+        if (!(std::fabs(null) <= MaxNullCounts)) {
+            Log.PrintLog(QStringLiteral("Offset null ") + key + QStringLiteral("=") + Platform::SingleToText(null) +
+                         QStringLiteral(" of ") + calApp + QStringLiteral(" is outside +-254 counts: 0 used"));
+            null = 0.0f;
+        }
+        NullOffset[ch][r] = null;
+    }
 }
 
 void Korvane_Tab1::Form_Unload()

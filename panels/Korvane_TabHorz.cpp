@@ -213,8 +213,10 @@ void Korvane_TabHorz::Image1_MouseDown(int button, int shift, float x, float y)
 void Korvane_TabHorz::RestoreTabSettings()
 {
     const TabSettings::Reader s(SettingsAppName, SettingsSection());
-    UpdateRateSlider->setSliderValue(s.Single(QStringLiteral("UpdateRate"), 0.0f, 0.0f, 1.0f));
-    DelayKnob->setKnobValue(s.Long(QStringLiteral("DelayKnob"), -32768, DelayKnob->KnobMin(), DelayKnob->KnobMax()));
+    // A stored position or value outside the control's range is ignored by the control,
+    // which keeps its present one (the timer still gets the slider's interval).
+    UpdateRateSlider->setSliderValue(s.Single(QStringLiteral("UpdateRate"), 0.0f));
+    DelayKnob->setKnobValue(s.Whole(QStringLiteral("DelayKnob"), -32768));
     TriggerChannel = s.Long(QStringLiteral("TriggerChannel"), 1, 1, 4);
     TrigChanButton_Click(int16_t(TriggerChannel));
 }

@@ -18,6 +18,12 @@ int32_t Reader::Long(const QString &key, int32_t defaultValue, int32_t lowest, i
     return (v < lowest || v > highest) ? defaultValue : v;
 }
 
+int32_t Reader::Whole(const QString &key, int32_t defaultValue) const
+{
+    const double v = Platform::GetSettingDouble(app, sec, key, double(defaultValue));
+    return Platform::CLng(v);
+}
+
 float Reader::Single(const QString &key, float defaultValue) const
 {
     return Platform::GetSettingSingle(app, sec, key, defaultValue);

@@ -14,6 +14,10 @@ public:
 
     bool Bool(const QString &key, bool defaultValue) const;
     int32_t Long(const QString &key, int32_t defaultValue, int32_t lowest, int32_t highest) const;
+    // A whole number as stored (a fraction rounded half to even, beyond the 32-bit range
+    // the nearest end), for a control that ignores a value outside its own range and so
+    // keeps the value it has; unreadable gives the default.
+    int32_t Whole(const QString &key, int32_t defaultValue) const;
     float Single(const QString &key, float defaultValue) const;
     float Single(const QString &key, float defaultValue, float lowest, float highest) const;
     // The stored text as it is, for values that need a conversion of their own.

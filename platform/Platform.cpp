@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSettings>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -56,144 +54,6 @@ void AutomationWrite(const QString &text)
         f.write(text.toUtf8());
         f.close();
     }
-}
-
-// ---------------------------------------------------------------- settings
-QString SafeFileNamePart(const QString &name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-') ||
-                        c == QLatin1Char('.');
-        out += ok ? c : QLatin1Char('_');
-    }
-    // Distinct names must not share one store ("a/b" and "a_b"), and a name must
-    // not become a hidden file: whenever anything was changed, a digest of the
-    // original name (the same in every run) tells them apart.
-    if (out != name || out.isEmpty() || out.startsWith(QLatin1Char('.'))) {
-        const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-        out += QLatin1Char('_') + QString::fromLatin1(digest.left(8));
-    }
-    return out;
-}
-
-QString SettingsFilePath(const QString &appName)
-{
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/KorvaneX7/") + SafeFileNamePart(appName) + QStringLiteral(".ini");
-}
-
-static QString SettingsKey(const QString &section, const QString &key)
-{
-    // QSettings reads '/' and '\\' as group separators; sections and keys are flat names here.
-    QString s = section, k = key;
-    for (QString *t : {&s, &k}) {
-        t->replace(QLatin1Char('/'), QLatin1Char('_'));
-        t->replace(QLatin1Char('\\'), QLatin1Char('_'));
-    }
-    return k.isEmpty() ? s : s + QLatin1Char('/') + k;
-}
-
-// One open store per settings file for the whole run. Writes go to the store at
-// once (later reads see them) and reach the disk together at the next turn of the
-// event loop: writing the file through on every key costs a disk flush each, and a
-// close that saves a hundred keys would stall for a second. FlushSettings, the
-// application's quit and the end of the process write whatever is pending.
-namespace {
-struct SettingsStores {
-    std::map<QString, std::unique_ptr<QSettings>> open;
-    bool flushQueued = false;
-    bool quitHooked = false;
-    ~SettingsStores()
-    {
-        for (auto &entry : open)
-            entry.second->sync();
-    }
-};
-
-SettingsStores &Stores()
-{
-    static SettingsStores stores;
-    return stores;
-}
-
-QSettings &Store(const QString &appName)
-{
-    const QString path = SettingsFilePath(appName);
-    auto &open = Stores().open;
-    auto it = open.find(path);
-    if (it == open.end())
-        it = open.emplace(path, std::make_unique<QSettings>(path, QSettings::IniFormat)).first;
-    return *it->second;
-}
-
-void ScheduleFlush()
-{
-    SettingsStores &stores = Stores();
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        FlushSettings();
-        return;
-    }
-    if (!stores.quitHooked) {
-        stores.quitHooked = true;
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
-        // Close the stores while the library is whole, not among the exit-time teardown.
-        QObject::connect(app, &QObject::destroyed, [] {
-            FlushSettings();
-            Stores().open.clear();
-            Stores().quitHooked = false;
-        });
-    }
-    if (stores.flushQueued)
-        return;
-    stores.flushQueued = true;
-    QTimer::singleShot(0, app, [] { FlushSettings(); });
-}
-} // namespace
-
-void FlushSettings()
-{
-    SettingsStores &stores = Stores();
-    stores.flushQueued = false;
-    for (auto &[path, store] : stores.open) {
-        store->sync();
-        if (store->status() != QSettings::NoError)
-            Korvane_Global::Log.PrintLog(QStringLiteral("Settings could not be written to %1").arg(path));
-    }
-}
-
-QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
-{
-    QSettings &store = Store(appName);
-    // Another process (a second instance, a test) may have written the file since:
-    // without pending writes of our own, a changed file is read again.
-    if (!Stores().flushQueued)
-        store.sync();
-    const QVariant v = store.value(SettingsKey(section, key));
-    if (!v.isValid())
-        return defaultValue;
-    // A value edited by hand as 0,5 (without the quotes the store writes) comes back
-    // as a list; it is still the text that was written.
-    if (v.metaType().id() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
-}
-
-void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
-{
-    Store(appName).setValue(SettingsKey(section, key), value);
-    ScheduleFlush();
-}
-
-void DeleteSetting(const QString &appName, const QString &section, const QString &key)
-{
-    Store(appName).remove(SettingsKey(section, key));
-    ScheduleFlush();
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -497,16 +357,37 @@ double PixelsToTwipsX(double px) { return px * TwipsPerPixelX(); }
 double PixelsToTwipsY(double px) { return px * TwipsPerPixelY(); }
 
 // ---------------------------------------------------------------- fonts
+// The program names Windows fonts; each is drawn in a Debian font whose widths come
+// closest to it: Liberation for the Arial family (the same widths), Liberation Sans for
+// MS Sans Serif (close to Arial's widths; DejaVu Sans is some 15 % wider and cut
+// "0.03V/div" off on the channel tabs), Liberation Sans Narrow for the small, narrow
+// Small Fonts, Comic Neue for Comic Sans MS.
+namespace {
+struct FontStandIn {
+    const char *name;
+    const char *family;
+    double scale; // size factor for captions up to 9 pt, where the stand-in must be drawn smaller to fit
+};
+// Arial Narrow and Comic Sans MS caption the tabs' small round buttons (24 x 16 pixels,
+// an 18-pixel face): at their full size "cmp", "FFT", "null" and "trig" reach past the
+// face onto the bevel, so at caption sizes their stand-ins are drawn a little smaller.
+const FontStandIn kStandIns[] = {
+    {"Arial", "Liberation Sans", 1.0},
+    {"Aerial", "Liberation Sans", 1.0},
+    {"Arial Black", "Liberation Sans", 1.0},
+    {"Arial Narrow", "Liberation Sans Narrow", 0.85},
+    {"Comic Sans MS", "Comic Neue", 0.9},
+    {"Small Fonts", "Liberation Sans Narrow", 1.0},
+    {"MS Sans Serif", "Liberation Sans", 1.0},
+    {"Microsoft Sans Serif", "Liberation Sans", 1.0},
+};
+constexpr double kCaptionPoints = 9.0;
+} // namespace
+
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Aerial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"));
-    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
-    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"));
+    for (const FontStandIn &s : kStandIns)
+        QFont::insertSubstitution(QString::fromLatin1(s.name), QString::fromLatin1(s.family));
 }
 
 bool LoadIconFont()
@@ -527,11 +408,26 @@ bool LoadIconFont()
     return id >= 0;
 }
 
+static double StandInScale(const QString &name)
+{
+    for (const FontStandIn &s : kStandIns)
+        if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)
+            return s.scale;
+    return 1.0;
+}
+
+double FontSize(const QFont &font)
+{
+    const double scale = StandInScale(font.family());
+    const double size = font.pointSizeF() / scale;
+    return size <= kCaptionPoints + 1e-6 ? size : font.pointSizeF();
+}
+
 QFont MakeFont(const QString &name, double pointSize, bool bold, bool italic, bool underline)
 {
     QFont f(name);
     if (pointSize > 0)
-        f.setPointSizeF(pointSize);
+        f.setPointSizeF(pointSize <= kCaptionPoints ? pointSize * StandInScale(name) : pointSize);
     f.setBold(bold);
     f.setItalic(italic);
     f.setUnderline(underline);

@@ -23,11 +23,15 @@ bool AutomationOn();
 void AutomationWrite(const QString &text);  // appends text as is (lines ended by '\n')
 
 // ---- Per-user settings store (INI per application name, under XDG_CONFIG_HOME) ----
-// Values are texts ("True", "131", "0,5"); typed reads that fall back to the key's
+// platform/SettingsStore.cpp. A save replaces a file only with a complete new one and
+// only a regular file; a file that cannot be read or saved is reported once in a
+// message box and the defaults are used. Values are texts ("True", "131", "0,5"); typed reads that fall back to the key's
 // default on a damaged value are in platform/SettingsValues.h.
 QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue);
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+// The keys of a section, in the order of the file.
+QStringList GetSettingKeys(const QString &appName, const QString &section);
 // Writes the pending settings to their files now. Saved settings also reach the disk
 // at the next turn of the event loop, when the application quits and when the
 // process exits normally; call this before ending the process any other way.
@@ -71,8 +75,12 @@ double PixelsToTwipsY(double px);
 
 // ---- Fonts ----
 void InstallFontSubstitutes();          // Arial -> Liberation Sans, Comic Sans MS -> Comic Neue, ...
+// A font by the program's name for it; drawn in its stand-in (a few stand-ins at a
+// slightly smaller size, so the program's captions fit where the original's did).
 bool LoadIconFont();                    // the KorvaneX7 icon font from the program folder or resources
 QFont MakeFont(const QString &name, double pointSize, bool bold = false, bool italic = false, bool underline = false);
+// The size of a font made by MakeFont as the program named it.
+double FontSize(const QFont &font);
 
 // ---- Shell ----
 // Opens a document or web address with the desktop (never through a shell);

@@ -228,6 +228,13 @@ void ButtonControl1::mouseReleaseEvent(QMouseEvent *e)
     PaintRequest();
 }
 
+void ButtonControl1::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // The second press of a double click is not a new press (the window system reports
+    // it as a double click), so a double click is one click, not two.
+    e->accept();
+}
+
 // ---------------------------------------------------------------- persistence
 
 void ButtonControl1::ReadProperties(const PropertyBag &bag)

@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <QSettings>
 #include <cmath>
 
 PropertyBag::PropertyBag(std::initializer_list<std::pair<QString, QString>> pairs)
@@ -116,7 +115,7 @@ void PropertyBag::WriteFont(const QString &prefix, const QFont &font, const QStr
 {
     WriteProperty(prefix + QStringLiteral("_Name"), font.family(), defaultName);
     // Sizes keep four decimal places, so a size read back compares equal to the default.
-    const double size = std::round(font.pointSizeF() * 10000.0) / 10000.0;
+    const double size = std::round(Platform::FontSize(font) * 10000.0) / 10000.0;
     WriteProperty(prefix + QStringLiteral("_Size"), Platform::DoubleToText(size), Platform::DoubleToText(defaultSize));
     WriteBool(prefix + QStringLiteral("_Bold"), font.bold(), false);
     WriteBool(prefix + QStringLiteral("_Italic"), font.italic(), false);
@@ -140,12 +139,7 @@ void PropertyBag::SaveToSettings(const QString &appName, const QString &section)
 PropertyBag PropertyBag::LoadFromSettings(const QString &appName, const QString &section)
 {
     PropertyBag bag;
-    QSettings s(Platform::SettingsFilePath(appName), QSettings::IniFormat);
-    QString group = section;
-    group.replace(QLatin1Char('/'), QLatin1Char('_'));   // as the settings store names sections
-    s.beginGroup(group);
-    const QStringList keys = s.childKeys();
-    for (const QString &k : keys)
-        bag.m_items.emplace_back(k, s.value(k).toString());
+    for (const QString &k : Platform::GetSettingKeys(appName, section))
+        bag.m_items.emplace_back(k, Platform::GetSetting(appName, section, k, QString()));
     return bag;
 }

@@ -103,6 +103,12 @@ void UserControl2::mousePressEvent(QMouseEvent *e)
     e->accept();
 }
 
+void UserControl2::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // The second press of a double click is no new press: one click, not two.
+    e->accept();
+}
+
 void UserControl2::mouseReleaseEvent(QMouseEvent *e)
 {
     const bool wasPressed = m_pressed;

@@ -167,11 +167,14 @@ def build_glyphs():
     g.stroke(420, 220, 820, 620, 100)
     g.polygon([(600, 700), (920, 720), (900, 400)])
     glyphs["separate"] = (ord("7"), g)
+    # Sample dots: drawn at 20.25 pt (27 pixels to the em) on a button of 15 pixels whose
+    # face is 9 pixels across, so the dots keep within 300 units around the point the
+    # button centres its face on (518, 281).
     g = Glyph()
-    for i in range(9):
-        x = 100 + i * 100
-        y = 300 + 330 * math.sin(2 * math.pi * i / 8)
-        g.disc(x, y, 58)
+    for i in range(5):
+        x = 408 + i * 55
+        y = 281 + 90 * math.sin(2 * math.pi * i / 4)
+        g.disc(x, y, 36)
     glyphs["dots"] = (ord("8"), g)
 
     # The arrow between two cursor texts.

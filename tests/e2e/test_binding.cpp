@@ -13,22 +13,27 @@ class TestBinding : public QObject {
 private slots:
     void missingDriver_data()
     {
-        QTest::addColumn<bool>("stubInProgramFolder");
+        QTest::addColumn<QString>("beside");           // what lies beside the program: "", "stub", "truncated"
         QTest::addColumn<QString>("libraryPath");      // LD_LIBRARY_PATH of the program
         QTest::addColumn<QString>("expectedText");
         const QString stubFolder = QFileInfo(QStringLiteral(KORVANE_STUB_DRIVER)).absolutePath();
-        QTest::newRow("no library anywhere") << false << "" << "could not be loaded (operation OpenDrvr)";
-        QTest::newRow("library without the export") << true << "" << "has no operation OpenDrvr";
+        QTest::newRow("no library anywhere") << "" << "" << "could not be loaded (operation OpenDrvr)";
+        QTest::newRow("library without the export") << "stub" << "" << "has no operation OpenDrvr";
         // A library beside the program wins over one on the library path.
-        QTest::newRow("program folder first") << true << TestSupport::ProgramDir() << "has no operation OpenDrvr";
+        QTest::newRow("program folder first") << "stub" << TestSupport::ProgramDir() << "has no operation OpenDrvr";
         // Without one beside the program, the library path is searched.
-        QTest::newRow("library path searched") << false << stubFolder << "has no operation OpenDrvr";
+        QTest::newRow("library path searched") << "" << stubFolder << "has no operation OpenDrvr";
+        // A library cut short (an interrupted copy) would crash the loader: it is not loaded.
+        QTest::newRow("truncated library") << "truncated" << "" << "is not a complete library";
+        QTest::newRow("library cut to its headers") << "headers" << "" << "is not a complete library";
+        QTest::newRow("empty file") << "empty" << "" << "could not be loaded (operation OpenDrvr)";
     }
     void missingDriver()
     {
-        QFETCH(bool, stubInProgramFolder);
+        QFETCH(QString, beside);
         QFETCH(QString, libraryPath);
         QFETCH(QString, expectedText);
+        const bool stubInProgramFolder = beside == QLatin1String("stub");
 
         // A program folder of its own: the executable, and maybe the stub as the driver.
         QTemporaryDir dir;
@@ -37,6 +42,17 @@ private slots:
         QVERIFY(QFile::copy(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"), program));
         if (stubInProgramFolder) {
             QVERIFY(QFile::copy(QStringLiteral(KORVANE_STUB_DRIVER), dir.filePath(QStringLiteral("libKorvaneX7Drvr.so"))));
+        } else if (!beside.isEmpty()) {
+            // The real driver, cut short.
+            QFile real(TestSupport::ProgramDir() + QStringLiteral("/libKorvaneX7Drvr.so"));
+            QVERIFY(real.open(QIODevice::ReadOnly));
+            const QByteArray whole = real.readAll();
+            const qsizetype keep = beside == QLatin1String("truncated") ? whole.size() / 2
+                                 : beside == QLatin1String("headers") ? 4096
+                                                                      : 0;
+            QFile cut(dir.filePath(QStringLiteral("libKorvaneX7Drvr.so")));
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            QCOMPARE(cut.write(whole.left(keep)), keep);
         } else if (!libraryPath.isEmpty()) {
             // The stub must be found under the driver's name on the library path.
             QDir(dir.path()).mkdir(QStringLiteral("lib"));
@@ -59,7 +75,7 @@ private slots:
         p.start(program, {});
         QVERIFY(p.waitForStarted(30000));
         QVERIFY2(p.waitForFinished(60000), "the program did not end");
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, "the program crashed");
         QCOMPARE(p.exitCode(), 1);
 
         QFile f(automation);

@@ -22,6 +22,7 @@ struct Run {
     QList<QStringList> boxes;   // text lines of each message box (title removed)
     int exitCode = -1;
     QString log;
+    QString settings;           // the settings file the close left
 
     QStringList named(const QString &op) const
     {
@@ -43,13 +44,13 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     Run r;
     QTemporaryDir config;
     // A timebase row is chosen the way a user leaves it: in the stored settings.
-    const QByteArray ini = timebase.isEmpty() ? settings
-                                              : settings + "\n[ScopeSettings]\nTimeBase=" + timebase.toLatin1() + "\n";
-    if (!ini.isEmpty()) {
+    const QByteArray stored = timebase.isEmpty() ? settings
+                                                 : settings + "\n[ScopeSettings]\nTimeBase=" + timebase.toLatin1() + "\n";
+    if (!stored.isEmpty()) {
         QDir().mkpath(config.filePath(QStringLiteral("KorvaneX7")));
         QFile file(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
         if (file.open(QIODevice::WriteOnly))
-            file.write(ini);
+            file.write(stored);
     }
     TestSupport::ScriptOptions o;
     o.sim = sim;
@@ -60,6 +61,9 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     const TestSupport::ScriptRun run = TestSupport::RunScript(QString(), o);
     r.exitCode = run.exitCode;
     r.trace = run.trace;
+    QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+    if (ini.open(QIODevice::ReadOnly))
+        r.settings = QString::fromUtf8(ini.readAll());
     const QStringList &a = run.automation;
     for (int i = 0; i < a.size(); ++i) {
         if (a[i] != QLatin1String("MSGBOX"))
@@ -122,14 +126,23 @@ void TestStartupE2E::commandLine_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("channel");
     QTest::addColumn<QStringList>("inits");
+    QTest::addColumn<QString>("section");   // the channel section the close writes
     const QStringList all{"InitScope(1,-1)", "InitScope(2,0)", "InitScope(3,0)", "InitScope(4,0)"};
-    QTest::newRow("empty") << QStringList{} << 0 << -2 << -2 << all;
-    QTest::newRow("/MIS5:1") << QStringList{"/MIS5:1"} << 0 << 5 << 1 << QStringList{"InitScope(1,-1)"};
-    QTest::newRow("/MIS5:3") << QStringList{"/MIS5:3"} << 0 << 5 << 3 << QStringList{"InitScope(3,-1)"};
+    QTest::newRow("empty") << QStringList{} << 0 << -2 << -2 << all << "[Channel1Settings]";
+    QTest::newRow("/MIS5:1") << QStringList{"/MIS5:1"} << 0 << 5 << 1 << QStringList{"InitScope(1,-1)"}
+                             << "[Channel1Settings_5%3A1]";
+    QTest::newRow("/MIS5:3") << QStringList{"/MIS5:3"} << 0 << 5 << 3 << QStringList{"InitScope(3,-1)"}
+                             << "[Channel3Settings_5%3A3]";
     QTest::newRow("DEBUG /MIS5:1 is an option") << QStringList{"DEBUG", "/MIS5:1"} << 0 << 5 << 1
-                                                << QStringList{"InitScope(1,-1)"};
-    for (const char *bad : {"/mis5:1", "/MIS5", "/MIS:1", "/MIS5:x", "/MIS5:0", "/MIS5:7", "/MIS99999999999:1"})
-        QTest::newRow(bad) << QStringList{QString::fromLatin1(bad)} << 2 << -1 << -1 << all;
+                                                << QStringList{"InitScope(1,-1)"} << "[Channel1Settings_5%3A1]";
+    // A rejected option changes nothing: no forced master, no settings suffix.
+    for (const char *bad : {"/mis5:1", "/MIS5", "/MIS:1", "/MIS5:x", "/MIS5:0", "/MIS5:7", "/MIS99999999999:1",
+                            "/MIS-1:2", "/MIS0:2", "/MIS5.5:1.5", "/MIS5:2.5"})
+        QTest::newRow(bad) << QStringList{QString::fromLatin1(bad)} << 2 << -1 << -1 << all << "[Channel1Settings]";
+    // The toolkit's own options are not the program's: they are rejected like any other.
+    QTest::newRow("-reverse") << QStringList{"-reverse"} << 2 << -1 << -1 << all << "[Channel1Settings]";
+    QTest::newRow("-style fusion") << QStringList{"-style", "fusion"} << 2 << -1 << -1 << all
+                                   << "[Channel1Settings]";
 }
 
 void TestStartupE2E::commandLine()
@@ -139,8 +152,11 @@ void TestStartupE2E::commandLine()
     QFETCH(int, port);
     QFETCH(int, channel);
     QFETCH(QStringList, inits);
+    QFETCH(QString, section);
     const Run r = Start(QStringLiteral("modules=4"), args);
     QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.settings.contains(section), qPrintable(r.settings.left(200)));
+    QCOMPARE(r.settings.contains(QLatin1String("Settings_")), section.contains(QLatin1Char('_')));
     QCOMPARE(r.boxes.size(), boxes);
     for (const QStringList &box : r.boxes)
         QCOMPARE(box, kCommandLineBox(args.join(QLatin1Char(' '))));

@@ -30,6 +30,17 @@ inline void Move(QWidget &w, QPoint p, Qt::MouseButtons held)
     QCoreApplication::sendEvent(&w, &e);
 }
 
+// A double click as the window system delivers it: press, release, double-click, release.
+inline void DoubleClick(QWidget &w, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+{
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                 QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(t, p, w.mapToGlobal(p), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    }
+}
+
 // A settings store of the test's own: XDG_CONFIG_HOME points into a fresh
 // temporary folder while the object lives. Create it before any settings access.
 class PrivateConfig {

@@ -84,21 +84,30 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("substitute");
-        QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-        QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow";
-        QTest::newRow("Comic Sans MS") << "Comic Sans MS" << "Comic Neue";
-        QTest::newRow("Small Fonts") << "Small Fonts" << "DejaVu Sans";
-        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "DejaVu Sans";
-        QTest::newRow("Microsoft Sans Serif") << "Microsoft Sans Serif" << "DejaVu Sans";
+        QTest::addColumn<double>("drawnAt");   // points the stand-in is drawn at for 8.25 pt
+        QTest::newRow("Arial") << "Arial" << "Liberation Sans" << 8.25;
+        QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow" << 8.25 * 0.85;
+        QTest::newRow("Comic Sans MS") << "Comic Sans MS" << "Comic Neue" << 8.25 * 0.9;
+        QTest::newRow("Small Fonts") << "Small Fonts" << "Liberation Sans Narrow" << 8.25;
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans" << 8.25;
+        QTest::newRow("Microsoft Sans Serif") << "Microsoft Sans Serif" << "Liberation Sans" << 8.25;
     }
     void fontSubstitutes()
     {
         QFETCH(QString, family);
         QFETCH(QString, substitute);
+        QFETCH(double, drawnAt);
         if (!QFontDatabase::families().contains(substitute))
             QSKIP("substitute font not installed");
         InstallFontSubstitutes();
-        QCOMPARE(QFontInfo(MakeFont(family, 8.25)).family(), substitute);
+        const QFont font = MakeFont(family, 8.25, true);
+        QCOMPARE(QFontInfo(font).family(), substitute);
+        QCOMPARE(font.pointSizeF(), drawnAt);
+        // The program's own size and name come back unchanged (persisted fonts read back).
+        QCOMPARE(FontSize(font), 8.25);
+        QCOMPARE(font.family(), family);
+        // Large texts keep their size.
+        QCOMPARE(MakeFont(family, 26.25).pointSizeF(), 26.25);
     }
 
     void messageBox()

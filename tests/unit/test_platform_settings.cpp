@@ -51,6 +51,9 @@ private slots:
         QTest::newRow("separators in value") << "Data" << "Path" << "/tmp/a=b;c,d \"q\" #x";
         QTest::newRow("leading at sign") << "Data" << "Tag" << "@ByteArray(x)";
         QTest::newRow("empty value") << "Data" << "Empty" << "";
+        QTest::newRow("control characters") << "Data" << "Esc" << QString::fromLatin1("a\tb\nc\x01" "f\\");
+        QTest::newRow("blanks around") << "Data" << "Pad" << "  x  ";
+        QTest::newRow("percent and brackets in names") << "Sec[1]%" << "Key=%20" << "v";
         QTest::newRow("non-Latin text") << "Data" << "Name" << QString::fromUtf8("Kanal \xc2\xb5V \xe6\xb8\xac");
     }
     void roundTrip()
@@ -67,6 +70,30 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath(), storeFolder());
         QSettings reader(path, QSettings::IniFormat);
         QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
+    }
+
+    // Files of earlier runs, written by the Qt settings class, read back the same.
+    void readsFilesOfEarlierRuns_data() { roundTrip_data(); }
+    void readsFilesOfEarlierRuns()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString app = QStringLiteral("Earlier") + QString::number(qHash(section + key));
+        {
+            QDir().mkpath(storeFolder());
+            QSettings writer(SettingsFilePath(app), QSettings::IniFormat);
+            writer.setValue(section + QLatin1Char('/') + key, value);
+            writer.setValue(QStringLiteral("Other/Key"), QStringLiteral("x"));
+        }
+        QCOMPARE(GetSetting(app, section, key, QStringLiteral("default")), value);
+        // Written back by the store, the file still reads the same to that class.
+        // (A text of another length, so that the reader's cache of the file sees the change.)
+        SaveSetting(app, QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("changed"));
+        FlushSettings();
+        QSettings reader(SettingsFilePath(app), QSettings::IniFormat);
+        QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
+        QCOMPARE(reader.value(QStringLiteral("Other/Key")).toString(), QStringLiteral("changed"));
     }
 
     // Saved settings reach the file by themselves at the next turn of the event loop.

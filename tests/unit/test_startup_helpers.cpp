@@ -52,8 +52,9 @@ void TestStartupHelpers::optionNumber_data()
     QTest::addColumn<int>("value");
     QTest::newRow("plain") << "5" << true << 5;
     QTest::newRow("blanks around") << " 12 " << true << 12;
-    QTest::newRow("half to even down") << "2.5" << true << 2;
-    QTest::newRow("half to even up") << "3.5" << true << 4;
+    QTest::newRow("a fraction is not a port or channel") << "2.5" << false << 0;
+    QTest::newRow("another fraction") << "5.4" << false << 0;
+    QTest::newRow("whole number written with decimals") << "3.0" << true << 3;
     QTest::newRow("negative") << "-3" << true << -3;
     QTest::newRow("empty") << "" << false << 0;
     QTest::newRow("letters") << "x" << false << 0;

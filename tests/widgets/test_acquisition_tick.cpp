@@ -20,9 +20,15 @@ private slots:
     void autoTriggerTry();
     void forcedFreeRunEnd_data();
     void forcedFreeRunEnd();
+    void forcedFreeRunEndOncePerCapture();
+    void endsTheCapturesItStarted_data();
+    void endsTheCapturesItStarted();
+    void newCaptureAtTheNextTick_data();
+    void newCaptureAtTheNextTick();
     void statusDots();
     void singleCapture();
     void demonstrationMode();
+    void demonstrationPhaseStaysIn32Bits();
     void busyTickDoesNothing();
     void blockReadBandwidthAndNull_data();
     void blockReadBandwidthAndNull();
@@ -211,6 +217,117 @@ void TestAcquisitionTick::forcedFreeRunEnd()
     }
 }
 
+void TestAcquisitionTick::forcedFreeRunEndOncePerCapture()
+{
+    AcqRig rig(0x5, 0x5);
+    rig.running(2);
+    rig.main->CaptureActive = true;
+    rig.drv.acqStateDefault = 1;   // a long free run: no trigger reported for a while
+    rig.drv.triggeredDefault = 0;
+    for (int i = 0; i < 6; ++i)
+        rig.main->AutoTriggerTimer_Timer();
+    for (int i = 0; i < 50; ++i) {
+        rig.tick();
+        rig.main->AutoTriggerTimer_Timer();
+    }
+    QCOMPARE(rig.drv.named("AcquisitionEnd"), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(3)"}));
+    // The next capture may be ended once again.
+    rig.drv.acqStates = {0, 0, 0}; // it completed; the next tick starts the next one
+    rig.tick();
+    QCOMPARE(rig.main->AutoTicks, 0);
+    rig.tick();
+    QVERIFY(rig.main->CaptureActive);
+    rig.drv.calls.clear();
+    for (int i = 0; i < 10; ++i) {
+        rig.main->AutoTriggerTimer_Timer();
+        rig.tick();
+    }
+    QCOMPARE(rig.drv.named("AcquisitionEnd"), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(3)"}));
+}
+
+// ---- the tick ends what it started
+
+void TestAcquisitionTick::endsTheCapturesItStarted_data()
+{
+    QTest::addColumn<int>("on");
+    QTest::addColumn<int>("trig");
+    QTest::addColumn<bool>("tryRuns");
+    QTest::addColumn<QStringList>("ends");
+    QTest::newRow("every channel off, trigger try finds nothing") << 0x0 << 1 << true << QStringList{"AcquisitionEnd(1)"};
+    QTest::newRow("trigger channel off, trigger try") << 0x6 << 1 << true
+        << QStringList{"AcquisitionEnd(2)", "AcquisitionEnd(3)", "AcquisitionEnd(1)"};
+    QTest::newRow("every channel off, completed capture") << 0x0 << 3 << false << QStringList{"AcquisitionEnd(3)"};
+    QTest::newRow("trigger channel on: ended once, in order") << 0x3 << 2 << false
+        << QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(2)"};
+}
+
+void TestAcquisitionTick::endsTheCapturesItStarted()
+{
+    QFETCH(int, on);
+    QFETCH(int, trig);
+    QFETCH(bool, tryRuns);
+    QFETCH(QStringList, ends);
+    AcqRig rig(0xF, on);
+    rig.running(tryRuns ? 0 : 2);
+    TriggerChannel = trig;
+    if (tryRuns)
+        rig.main->AutoArm = 20;
+    rig.drv.acqStateDefault = 0;
+    rig.tick();
+    QCOMPARE(rig.drv.named("AcquisitionEnd"), ends);
+}
+
+// ---- a new capture begins at the next tick
+
+void TestAcquisitionTick::newCaptureAtTheNextTick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("roll");
+    for (const bool roll : {false, true})
+        for (const char *how : {"stop and run", "stop and single", "timebase change", "trigger try"})
+            QTest::newRow(qPrintable(QStringLiteral("%1%2").arg(QLatin1String(how), roll ? ", roll" : "")))
+                << QString::fromLatin1(how) << roll;
+}
+
+// The modules may still be taking the old capture (a roll record lasts up to 40 s); a
+// module started again leaves it, so the tick starts at once rather than wait for it.
+void TestAcquisitionTick::newCaptureAtTheNextTick()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, roll);
+    AcqRig rig(0x3, 0x3);
+    rig.running(how == QLatin1String("trigger try") ? 0 : 2);
+    RollMode = roll;
+    rig.main->CaptureActive = true;
+    rig.drv.acqStateDefault = 1;   // the old capture goes on
+    rig.drv.triggeredDefault = 1;
+    if (how == QLatin1String("stop and run")) {
+        rig.main->RunButton_Click();
+        rig.main->RunButton_Click();
+    } else if (how == QLatin1String("stop and single")) {
+        rig.main->RunButton_Click();
+        rig.main->OnceButton_Click();
+    } else if (how == QLatin1String("timebase change")) {
+        QString text;
+        rig.main->TimeBaseKnob_KnobXlateValue(roll ? 26 : 12, text);
+        RollMode = roll;
+    } else {
+        rig.main->CaptureActive = false;
+        rig.main->AutoArm = 20;
+        rig.drv.acqStates = {0};   // idle: the try runs and ends its capture
+        rig.tick();
+        QVERIFY(rig.main->AutoTryDone);
+    }
+    rig.drv.calls.clear();
+    rig.tick();
+    QCOMPARE(rig.drv.named("AcquisitionStart"), (QStringList{"AcquisitionStart(2)", "AcquisitionStart(1)"}));
+    QVERIFY(rig.main->CaptureActive);
+    // Only once: the tick after waits for the new capture.
+    rig.drv.calls.clear();
+    rig.tick();
+    QVERIFY(rig.drv.named("AcquisitionStart").isEmpty());
+}
+
 void TestAcquisitionTick::statusDots()
 {
     AcqRig rig;
@@ -291,6 +408,23 @@ void TestAcquisitionTick::demonstrationMode()
     QCOMPARE(rig.main->AutoArm, 0);
     QCOMPARE(rig.main->LastFrameRate, 8);
     QCOMPARE(rig.main->FrameCount, 0);
+}
+
+// The phase PassCount x 10 goes to the driver as a 32-bit number: after weeks of running
+// it starts again from 0 instead of overflowing.
+void TestAcquisitionTick::demonstrationPhaseStaysIn32Bits()
+{
+    AcqRig rig;
+    DemoMode = true;
+    rig.running(0);
+    rig.main->PassCount = Korvane_Main::PassCountLimit - 1;
+    QStringList phases;
+    for (int i = 0; i < 3; ++i) {
+        rig.drv.calls.clear();
+        rig.tick();
+        phases << rig.drv.named("MakeSampleData").first().section(QLatin1Char(','), -1).chopped(1);
+    }
+    QCOMPARE(phases, (QStringList{"2147483630", "2147483640", "0"}));
 }
 
 void TestAcquisitionTick::busyTickDoesNothing()

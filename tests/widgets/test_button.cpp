@@ -71,6 +71,27 @@ private slots:
         QVERIFY(!b.Pressed());
     }
 
+    // The second press of a double click is no new press: one click, whichever button.
+    void doubleClickIsOneClick_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("right") << int(Qt::RightButton);
+    }
+    void doubleClickIsOneClick()
+    {
+        QFETCH(int, button);
+        ButtonControl1 b;
+        b.resize(40, 40);
+        QSignalSpy spy(&b, &ButtonControl1::Click);
+        TestSupport::DoubleClick(b, QPoint(20, 20), Qt::MouseButton(button));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!b.Pressed());
+        // The next press is a press again.
+        QTest::mouseClick(&b, Qt::MouseButton(button), {}, QPoint(20, 20));
+        QCOMPARE(spy.count(), 2);
+    }
+
     // Init resets what the host shows (the run button its running flag): raised at
     // the first showing only, not again when the window comes back from a minimise.
     void initOnce()

@@ -9,6 +9,7 @@
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
 #include "RecordingCanvas.h"
+#include "platform/DebugLog.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -539,9 +540,13 @@ private slots:
         QTest::newRow("fractions round half to even") << M{{"VoltsKnob", "1.5"}, {"OffsetKnob", "-2.5"}}
                                                       << QList<bool>{false, true, false, false} << 1 << 1 << 2 << -2
                                                       << "SetUpFrontEnd(1,2,-1,0,0)";
-        QTest::newRow("out of range falls back")
-            << M{{"VoltsKnob", "7"}, {"OffsetKnob", "128"}} << QList<bool>{false, true, false, false} << 1 << 1 << 0
-            << 0 << "SetUpFrontEnd(1,0,-1,0,0)";
+        // A knob ignores a value outside its range and keeps its design value.
+        QTest::newRow("out of range: the knobs keep their values")
+            << M{{"VoltsKnob", "7"}, {"OffsetKnob", "128"}} << QList<bool>{false, true, false, false} << 1 << 1 << 2
+            << 0 << "SetUpFrontEnd(1,2,-1,0,0)";
+        QTest::newRow("beyond 32 bits: the knobs keep their values")
+            << M{{"VoltsKnob", "-1e12"}, {"OffsetKnob", "4e9"}} << QList<bool>{false, true, false, false} << 1 << 1
+            << 2 << 0 << "SetUpFrontEnd(1,2,-1,0,0)";
         QTest::newRow("unreadable falls back")
             << M{{"VoltsKnob", "two"}, {"OffsetKnob", ""}, {"ChannelOn", "maybe"}, {"ChannelInvert", "yes"},
                  {"ProbeType1", "x"}}
@@ -684,22 +689,33 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<float>("null");
-        QTest::newRow("plain") << "1.25" << 1.25f;
-        QTest::newRow("decimal comma") << "-0,5" << -0.5f;
-        QTest::newRow("exponent") << "3E-05" << 3e-5f;
-        QTest::newRow("not a number") << "abc" << 0.0f;
-        QTest::newRow("beyond single precision") << "1e50" << 0.0f;
-        QTest::newRow("infinite") << "inf" << 0.0f;
+        QTest::addColumn<bool>("logged");   // a number no module can produce is noted in the log
+        QTest::newRow("plain") << "1.25" << 1.25f << false;
+        QTest::newRow("decimal comma") << "-0,5" << -0.5f << false;
+        QTest::newRow("exponent") << "3E-05" << 3e-5f << false;
+        QTest::newRow("largest a module gives") << "-254" << -254.0f << false;
+        QTest::newRow("not a number") << "abc" << 0.0f << false;
+        QTest::newRow("beyond single precision") << "1e50" << 0.0f << false;
+        QTest::newRow("infinite") << "inf" << 0.0f << false;
+        QTest::newRow("beyond what a module gives") << "1e38" << 0.0f << true;
+        QTest::newRow("just beyond") << "254.5" << 0.0f << true;
     }
     void calibrationValues()
     {
         QFETCH(QString, stored);
         QFETCH(float, null);
+        QFETCH(bool, logged);
         Platform::SaveSetting(Korvane_Tab1::CalDataAppName("KX1"), "OffsetNull", "Range2", stored);
         NullOffset[1][2] = 99.0f;
+        DebugLog::setFolderForTests(config->path());
+        Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
         tab(1)->RestoreTabSettings();
+        Log.CloseLog();
+        Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), false);
+        DebugLog::setFolderForTests(QString());
         QCOMPARE(NullOffset[1][2], null);
         QCOMPARE(NullOffset[1][0], 0.0f);
+        QCOMPARE(FileText(config->path() + QStringLiteral("/KorvaneX7log.txt")).contains(QLatin1String("Range2=")), logged);
     }
 
     void unusedChannelSavesNothing()

@@ -277,8 +277,12 @@ private slots:
         QTest::newRow("trigger channel 9") << Stored{{"TriggerChannel", "9"}} << "1111" << 10 << -32768 << 1;
         QTest::newRow("unreadable") << Stored{{"UpdateRate", "fast"}, {"DelayKnob", "x"}, {"TriggerChannel", "two"}}
                                     << "1111" << 10 << -32768 << 1;
-        QTest::newRow("out of range") << Stored{{"UpdateRate", "5"}, {"DelayKnob", "40000"}} << "1111" << 10 << -32768
+        // Ignored by the controls: the slider keeps its design position 0.5 (510 ms), the
+        // knob its design value.
+        QTest::newRow("out of range") << Stored{{"UpdateRate", "5"}, {"DelayKnob", "40000"}} << "1111" << 510 << -32768
                                       << 1;
+        QTest::newRow("beyond 32 bits") << Stored{{"UpdateRate", "-1e30"}, {"DelayKnob", "1e12"}} << "1111" << 510
+                                        << -32768 << 1;
         QTest::newRow("fraction") << Stored{{"DelayKnob", "2.5"}, {"TriggerChannel", "1.5"}} << "1111" << 10 << 2 << 2;
     }
     void restore()

@@ -1,5 +1,6 @@
 // The link label: clicks, navigation through the platform layer, design data.
 #include "PropertyBag.h"
+#include "TestSupport.h"
 #include "UserControl2.h"
 #include "platform/Platform.h"
 
@@ -41,6 +42,16 @@ private slots:
         QTest::mousePress(&link, Qt::MouseButton(button), {}, QPoint(10, 9));
         QTest::mouseRelease(&link, Qt::MouseButton(button), {}, release);
         QCOMPARE(spy.count(), clicks);
+    }
+
+    // A double click opens the address once.
+    void doubleClickIsOneClick()
+    {
+        UserControl2 link;
+        link.resize(37, 18);
+        QSignalSpy spy(&link, &UserControl2::Click);
+        TestSupport::DoubleClick(link, QPoint(10, 9));
+        QCOMPARE(spy.count(), 1);
     }
 
     // In automation mode the address is recorded instead of opening a browser.

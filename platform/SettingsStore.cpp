@@ -1,0 +1,768 @@
+// The per-user settings store: one INI file per application name in
+// $XDG_CONFIG_HOME/KorvaneX7, in the text form QSettings writes, so that the files of
+// earlier runs read back unchanged.
+//
+// Writes go to an in-memory copy at once (later reads see them) and reach the disk
+// together at the next turn of the event loop, at the application's quit, or when the
+// close calls FlushSettings before it ends the process: writing the file through on
+// every key would cost a disk flush each.
+//
+// The files are the user's data, so the store
+// - replaces a file only with a complete new one: the new text goes to a temporary file
+//   in the same folder, is flushed to the disk, and is then renamed over the old file;
+//   a save that fails on the way (a full disk, a file size limit, a read-only folder)
+//   leaves the old file as it was;
+// - reads and replaces regular files only: a link is followed to the regular file it
+//   names, which is replaced in its own folder (the link stays); a FIFO, a device, a
+//   folder or a link to one of them is never opened for reading nor replaced, so
+//   nothing can block the program or be overwritten through its settings;
+// - never replaces a file it could not read, or one the user made read-only;
+// - tells the user once per file when it cannot read or save it (a message box naming
+//   the file and the reason); the program then goes on with the default settings.
+#include "Platform.h"
+
+#include "platform/DebugLog.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform {
+
+QString SafeFileNamePart(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+                        c == QLatin1Char('.');
+        out += ok ? c : QLatin1Char('_');
+    }
+    // Distinct names must not share one store ("a/b" and "a_b"), and a name must
+    // not become a hidden file: whenever anything was changed, a digest of the
+    // original name (the same in every run) tells them apart.
+    if (out != name || out.isEmpty() || out.startsWith(QLatin1Char('.'))) {
+        const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
+        out += QLatin1Char('_') + QString::fromLatin1(digest.left(8));
+    }
+    return out;
+}
+
+QString SettingsFilePath(const QString &appName)
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/KorvaneX7/") + SafeFileNamePart(appName) + QStringLiteral(".ini");
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the INI text
+
+struct IniSection {
+    QString name; // empty: the keys before the first section header
+    std::vector<std::pair<QString, QString>> keys;
+};
+using IniDocument = std::vector<IniSection>;
+
+// Section and key names: letters, digits, '_', '-' and '.' as they are, every other
+// character as %XX (or %UXXXX beyond Latin-1).
+QByteArray EscapeName(const QString &name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+            c == '.') {
+            out += char(c);
+        } else if (c <= 0xFF) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(c >> shift) & 15];
+        }
+    }
+    return out;
+}
+
+int HexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QString UnescapeName(const QString &text)
+{
+    if (text == QLatin1String("%General"))
+        return QStringLiteral("General");
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('%') && i + 5 < text.size() && text[i + 1] == QLatin1Char('U')) {
+            int v = 0;
+            bool ok = true;
+            for (int k = 2; k <= 5 && ok; ++k) {
+                const int h = HexValue(text[i + k].unicode());
+                ok = h >= 0;
+                v = v * 16 + h;
+            }
+            if (ok) {
+                out += QChar(char16_t(v));
+                i += 5;
+                continue;
+            }
+        } else if (c == QLatin1Char('%') && i + 2 < text.size()) {
+            const int h1 = HexValue(text[i + 1].unicode());
+            const int h2 = HexValue(text[i + 2].unicode());
+            if (h1 >= 0 && h2 >= 0) {
+                out += QChar(char16_t(h1 * 16 + h2));
+                i += 2;
+                continue;
+            }
+        } else if (c == QLatin1Char('\\')) {
+            out += QLatin1Char('/');
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A value: backslash escapes for '\\', '"' and control characters, the UTF-8 text
+// otherwise; quoted when it holds a separator or starts or ends with a blank; a
+// leading '@' doubled (a single one marks a typed value).
+QByteArray EscapeValue(const QString &value)
+{
+    QByteArray out;
+    bool quote = value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
+    if (value.startsWith(QLatin1Char('@')))
+        out += '@';
+    bool hexPending = false; // after a \x escape, a following hex digit must be escaped too
+    for (const QChar qc : value) {
+        const char16_t c = qc.unicode();
+        if (c == ';' || c == ',' || c == '=' || c == '#')
+            quote = true;
+        if (hexPending && HexValue(c) >= 0) {
+            out += "\\x" + QByteArray::number(int(c), 16);
+            continue;
+        }
+        hexPending = false;
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x" + QByteArray::number(int(c), 16);
+                hexPending = true;
+            } else {
+                out += QString(qc).toUtf8();
+            }
+        }
+    }
+    if (quote)
+        return '"' + out + '"';
+    return out;
+}
+
+// The text of a value as a reader of this format takes it: quoted parts and escapes
+// resolved; an unquoted ',' separates the items of a list, which reads back as its
+// items joined by ','; an unquoted ';' starts a comment. Null when the value marks
+// itself invalid.
+QString UnescapeValue(const QString &text, bool *valid)
+{
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    bool anyQuoted = false;
+    qsizetype i = 0;
+    auto finishItem = [&] {
+        items << (anyQuoted ? item : item.trimmed());
+        item.clear();
+        anyQuoted = false;
+    };
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            anyQuoted = true;
+            ++i;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char(';'))
+            break;
+        if (!quoted && c == QLatin1Char(',')) {
+            finishItem();
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar e = text[i + 1];
+            i += 2;
+            switch (e.unicode()) {
+            case 'a': item += QLatin1Char('\a'); break;
+            case 'b': item += QLatin1Char('\b'); break;
+            case 'f': item += QLatin1Char('\f'); break;
+            case 'n': item += QLatin1Char('\n'); break;
+            case 'r': item += QLatin1Char('\r'); break;
+            case 't': item += QLatin1Char('\t'); break;
+            case 'v': item += QLatin1Char('\v'); break;
+            case 'x': {
+                int v = 0, n = 0;
+                while (i < text.size() && n < 4 && HexValue(text[i].unicode()) >= 0) {
+                    v = v * 16 + HexValue(text[i].unicode());
+                    ++i;
+                    ++n;
+                }
+                item += QChar(char16_t(v));
+                break;
+            }
+            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+                int v = e.unicode() - '0', n = 1;
+                while (i < text.size() && n < 3 && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('7')) {
+                    v = v * 8 + (text[i].unicode() - '0');
+                    ++i;
+                    ++n;
+                }
+                item += QChar(char16_t(v));
+                break;
+            }
+            default: item += e; break; // \\ \" \' \? and anything else: the character itself
+            }
+            continue;
+        }
+        item += c;
+        ++i;
+    }
+    finishItem();
+    QString value = items.join(QLatin1Char(','));
+    *valid = true;
+    if (items.size() == 1 && value.startsWith(QLatin1Char('@'))) {
+        if (value.startsWith(QLatin1String("@@")))
+            value.remove(0, 1);
+        else if (value == QLatin1String("@Invalid()"))
+            *valid = false;
+        else if ((value.startsWith(QLatin1String("@String(")) || value.startsWith(QLatin1String("@ByteArray("))) &&
+                 value.endsWith(QLatin1Char(')')))
+            value = value.mid(value.indexOf(QLatin1Char('(')) + 1).chopped(1);
+    }
+    return value;
+}
+
+IniSection &SectionOf(IniDocument &doc, const QString &name)
+{
+    for (IniSection &s : doc)
+        if (s.name == name)
+            return s;
+    doc.push_back(IniSection{name, {}});
+    return doc.back();
+}
+
+IniDocument ParseIni(const QByteArray &bytes)
+{
+    IniDocument doc;
+    IniSection *current = nullptr;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype end = line.indexOf(QLatin1Char(']'));
+            QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
+            // A section of that name is written "%General" (a bare "General" holds the keys of no section).
+            name = name == QLatin1String("General") ? QString() : UnescapeName(name);
+            current = &SectionOf(doc, name);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        if (!current)
+            current = &SectionOf(doc, QString());
+        bool valid = true;
+        const QString key = UnescapeName(line.left(eq).trimmed());
+        const QString value = UnescapeValue(line.mid(eq + 1), &valid);
+        if (!valid)
+            continue;
+        auto &keys = current->keys;
+        auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == key; });
+        if (it != keys.end())
+            it->second = value;
+        else
+            keys.emplace_back(key, value);
+    }
+    return doc;
+}
+
+QByteArray SerialiseIni(const IniDocument &doc)
+{
+    QByteArray out;
+    for (const IniSection &s : doc) {
+        if (s.keys.empty())
+            continue;
+        if (!out.isEmpty())
+            out += '\n';
+        if (s.name.isEmpty())
+            out += "[General]\n";
+        else if (s.name == QLatin1String("General"))
+            out += "[%General]\n";
+        else
+            out += '[' + EscapeName(s.name) + "]\n";
+        for (const auto &[key, value] : s.keys)
+            out += EscapeName(key) + '=' + EscapeValue(value) + '\n';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the files
+
+QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+const char *const NotRegular = "it is not a regular file";
+
+// What a file was when last read, so that a change by another process is noticed.
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+FileIdentity IdentityOf(const QString &path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) == 0) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return id;
+}
+
+enum class ReadOutcome { Read, Missing, Failed };
+
+// Reads a regular file (through links) without ever blocking: anything else is refused
+// before it is opened, and the open itself cannot wait.
+ReadOutcome ReadRegularFile(const QString &path, QByteArray &bytes, QString &reason)
+{
+    const QByteArray p = Native(path);
+    struct stat st {};
+    if (::stat(p.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadOutcome::Missing;
+        reason = ErrorText(errno);
+        return ReadOutcome::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = QString::fromLatin1(NotRegular);
+        return ReadOutcome::Failed;
+    }
+    const int fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = ErrorText(errno);
+        return ReadOutcome::Failed;
+    }
+    // The name may have been given to something else in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = QString::fromLatin1(NotRegular);
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            reason = ErrorText(errno);
+            ::close(fd);
+            return ReadOutcome::Failed;
+        }
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
+bool MakeFolders(const QString &folder, QString &reason)
+{
+    QString done;
+    for (const QString &part : folder.split(QLatin1Char('/'))) {
+        done += part;
+        if (!part.isEmpty() && ::mkdir(Native(done).constData(), 0777) != 0 && errno != EEXIST) {
+            reason = ErrorText(errno);
+            return false;
+        }
+        done += QLatin1Char('/');
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const QByteArray &bytes, QString &reason)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = ErrorText(errno);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Replaces the file at `path` (or the regular file a link there names) by `bytes`, or
+// leaves it as it was and says why.
+bool ReplaceFile(const QString &path, const QByteArray &bytes, QString &reason)
+{
+    QString target = path;
+    mode_t mode = 0666; // a new file: as the umask allows
+    bool existing = false;
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char *resolved = ::realpath(Native(path).constData(), nullptr);
+            if (!resolved) {
+                reason = errno == ENOENT ? QStringLiteral("it is a link to a file that does not exist") : ErrorText(errno);
+                return false;
+            }
+            target = QFile::decodeName(resolved);
+            std::free(resolved);
+            if (::lstat(Native(target).constData(), &st) != 0) {
+                reason = ErrorText(errno);
+                return false;
+            }
+        }
+        if (!S_ISREG(st.st_mode)) {
+            reason = QString::fromLatin1(NotRegular);
+            return false;
+        }
+        // A file the user made read-only stays as it is.
+        if (::access(Native(target).constData(), W_OK) != 0) {
+            reason = ErrorText(errno);
+            return false;
+        }
+        existing = true;
+        mode = st.st_mode & 07777;
+    } else if (errno == ENOENT) {
+        if (!MakeFolders(QFileInfo(path).absolutePath(), reason))
+            return false;
+    } else {
+        reason = ErrorText(errno);
+        return false;
+    }
+
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+               QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        fd = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    bool ok = true;
+    if (existing)
+        ::fchmod(fd, mode);
+    ok = WriteAll(fd, bytes, reason);
+    if (ok && ::fsync(fd) != 0) {
+        reason = ErrorText(errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        reason = ErrorText(errno);
+        ok = false;
+    }
+    if (ok && ::rename(Native(temp).constData(), Native(target).constData()) != 0) {
+        reason = ErrorText(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(Native(temp).constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the stores
+
+struct StoreFile {
+    QString path;
+    IniDocument doc;
+    FileIdentity identity;
+    bool loaded = false;
+    bool dirty = false;      // changed since the file was last written or read
+    bool unreadable = false; // could not be read: kept in memory, never written
+    bool readReported = false;
+    bool saveReported = false;
+};
+
+struct SettingsStores {
+    std::map<QString, std::unique_ptr<StoreFile>> open;
+    bool flushQueued = false;
+    bool quitHooked = false;
+    // At the end of the process nothing else may be used: the debug log may be gone.
+    ~SettingsStores() { Flush(false); }
+    // report: log and tell the user about failures.
+    void Flush(bool report);
+};
+
+SettingsStores &Stores()
+{
+    static SettingsStores stores;
+    return stores;
+}
+
+void Report(const QString &text)
+{
+    Korvane_Global::Log.PrintLog(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    MsgBox(text, vbExclamation);
+}
+
+void Load(StoreFile &f)
+{
+    QByteArray bytes;
+    QString reason;
+    const FileIdentity before = IdentityOf(f.path);
+    switch (ReadRegularFile(f.path, bytes, reason)) {
+    case ReadOutcome::Read:
+        f.doc = ParseIni(bytes);
+        break;
+    case ReadOutcome::Missing:
+        f.doc.clear();
+        break;
+    case ReadOutcome::Failed:
+        f.doc.clear();
+        f.unreadable = true;
+        if (!f.readReported) {
+            f.readReported = true;
+            Report(QStringLiteral("The settings could not be read from") + QStringLiteral("\r\n") + f.path +
+                   QStringLiteral("\r\n(") + reason + QStringLiteral(").\r\n") +
+                   QStringLiteral("The program goes on with the default settings and leaves the file as it is."));
+        }
+        break;
+    }
+    f.identity = before;
+    f.loaded = true;
+}
+
+StoreFile &Store(const QString &appName)
+{
+    const QString path = SettingsFilePath(appName);
+    auto &open = Stores().open;
+    auto it = open.find(path);
+    if (it == open.end()) {
+        auto f = std::make_unique<StoreFile>();
+        f->path = path;
+        it = open.emplace(path, std::move(f)).first;
+    }
+    StoreFile &f = *it->second;
+    if (!f.loaded)
+        Load(f);
+    return f;
+}
+
+void SettingsStores::Flush(bool report)
+{
+    flushQueued = false;
+    QStringList failures;
+    for (auto &[path, f] : open) {
+        if (!f->dirty || f->unreadable)
+            continue;
+        QString reason;
+        if (ReplaceFile(path, SerialiseIni(f->doc), reason)) {
+            f->dirty = false;
+            f->identity = IdentityOf(path);
+            continue;
+        }
+        if (!report)
+            continue;
+        Korvane_Global::Log.PrintLog(QStringLiteral("Settings could not be written to %1: %2").arg(path, reason));
+        if (!f->saveReported) {
+            f->saveReported = true;
+            failures << path + QStringLiteral("\r\n(") + reason + QStringLiteral(").");
+        }
+    }
+    if (!failures.isEmpty())
+        MsgBox(QStringLiteral("The settings could not be saved to") + QStringLiteral("\r\n") +
+                   failures.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                   (failures.size() == 1 ? QStringLiteral("The file on the disk was left as it was.")
+                                         : QStringLiteral("The files on the disk were left as they were.")),
+               vbExclamation);
+}
+
+void ScheduleFlush()
+{
+    SettingsStores &stores = Stores();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        FlushSettings();
+        return;
+    }
+    if (!stores.quitHooked) {
+        stores.quitHooked = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FlushSettings(); });
+        // Write what is pending while the library is whole, not among the exit-time teardown.
+        QObject::connect(app, &QObject::destroyed, [] {
+            Stores().Flush(false);
+            Stores().open.clear();
+            Stores().quitHooked = false;
+        });
+    }
+    if (stores.flushQueued)
+        return;
+    stores.flushQueued = true;
+    QTimer::singleShot(0, app, [] { FlushSettings(); });
+}
+
+// Sections and keys are flat names; the separators a reader of this format would take
+// for a group are replaced.
+QString FlatName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return s;
+}
+
+// The file again when another process (a second instance, a test) changed it and no
+// write of our own is pending.
+void Refresh(StoreFile &f)
+{
+    if (f.dirty || f.unreadable)
+        return;
+    if (IdentityOf(f.path) != f.identity)
+        Load(f);
+}
+
+} // namespace
+
+void FlushSettings() { Stores().Flush(true); }
+
+QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
+{
+    StoreFile &f = Store(appName);
+    Refresh(f);
+    const QString s = FlatName(section), k = FlatName(key);
+    for (const IniSection &sec : f.doc) {
+        if (sec.name != s)
+            continue;
+        for (const auto &[name, value] : sec.keys)
+            if (name == k)
+                return value;
+    }
+    return defaultValue;
+}
+
+QStringList GetSettingKeys(const QString &appName, const QString &section)
+{
+    StoreFile &f = Store(appName);
+    Refresh(f);
+    QStringList keys;
+    const QString s = FlatName(section);
+    for (const IniSection &sec : f.doc)
+        if (sec.name == s)
+            for (const auto &kv : sec.keys)
+                keys << kv.first;
+    return keys;
+}
+
+void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
+{
+    StoreFile &f = Store(appName);
+    Refresh(f);
+    auto &keys = SectionOf(f.doc, FlatName(section)).keys;
+    const QString k = FlatName(key);
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == k; });
+    if (it != keys.end()) {
+        if (it->second == value)
+            return; // nothing to write
+        it->second = value;
+    } else {
+        keys.emplace_back(k, value);
+    }
+    f.dirty = true;
+    ScheduleFlush();
+}
+
+void DeleteSetting(const QString &appName, const QString &section, const QString &key)
+{
+    StoreFile &f = Store(appName);
+    Refresh(f);
+    const QString s = FlatName(section), k = FlatName(key);
+    for (auto it = f.doc.begin(); it != f.doc.end(); ++it) {
+        if (it->name != s)
+            continue;
+        if (key.isEmpty()) {
+            f.doc.erase(it);
+        } else {
+            auto &keys = it->keys;
+            const auto kit = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == k; });
+            if (kit == keys.end())
+                return;
+            keys.erase(kit);
+        }
+        f.dirty = true;
+        ScheduleFlush();
+        return;
+    }
+}
+
+} // namespace Platform

@@ -1,0 +1,100 @@
+// The close, run from inside the acquisition tick's own event processing: it does not
+// wait for the tick below it on the stack (that tick cannot finish while the close
+// runs), it saves the settings and it ends the process.
+//
+// The close ends the process, so each case runs in a child: this test program started
+// again with KORVANE_CLOSE_CASE set, which builds the main window, marks a tick in
+// progress or not, and closes.
+#include "AcqRig.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+int64_t MonotonicMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The child: a main window whose tick (or docking step) is in progress, closed from there.
+int RunCloseCase(const QString &which)
+{
+    AcqRig rig;
+    // The settings go to the parent's folder: the rig's own is never cleaned up here.
+    qputenv("XDG_CONFIG_HOME", qgetenv("KORVANE_CLOSE_CONFIG"));
+    Korvane_Global::ChannelInUse.fill(true);
+    rig.main->RunTimerBusy = which == QLatin1String("tick");
+    rig.main->TabTimerBusy = which == QLatin1String("docking");
+    std::printf("start %lld\n", static_cast<long long>(MonotonicMs()));
+    std::fflush(stdout);
+    rig.main->CloseButton_Click();
+    return 3; // not reached: the close ends the process
+}
+
+} // namespace
+
+class TestClose : public QObject {
+    Q_OBJECT
+private slots:
+    void closeDoesNotWaitForItsOwnStack_data();
+    void closeDoesNotWaitForItsOwnStack();
+};
+
+void TestClose::closeDoesNotWaitForItsOwnStack_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("inside the acquisition tick") << "tick";
+    QTest::newRow("inside the docking step") << "docking";
+    QTest::newRow("from the event loop") << "none";
+}
+
+void TestClose::closeDoesNotWaitForItsOwnStack()
+{
+    QFETCH(QString, which);
+    QTemporaryDir work;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_CLOSE_CASE"), which);
+    env.insert(QStringLiteral("KORVANE_CLOSE_CONFIG"), work.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted(10000));
+    QVERIFY(child.waitForFinished(30000));
+    const int64_t ended = MonotonicMs();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray out = child.readAllStandardOutput();
+    const int at = out.indexOf("start ");
+    QVERIFY2(at >= 0, out.constData());
+    const int64_t started = out.mid(at + 6).trimmed().split('\n').first().toLongLong();
+    // Waiting for the stack below would take 20 x 50 ms; the close itself takes a few.
+    QVERIFY2(ended - started < 900, qPrintable(QStringLiteral("the close took %1 ms").arg(ended - started)));
+    // The tabs saved their settings on the way out.
+    QFile ini(work.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY(text.contains("[Channel4Settings]"));
+    QVERIFY(text.contains("[HorzTabSettings]"));
+}
+
+int main(int argc, char **argv)
+{
+    const QString closeCase = qEnvironmentVariable("KORVANE_CLOSE_CASE");
+    QApplication app(argc, argv);
+    if (!closeCase.isEmpty())
+        return RunCloseCase(closeCase);
+    TestClose test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_close.moc"
