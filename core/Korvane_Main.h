@@ -242,8 +242,8 @@ public:
     void TabTimer_Timer();
     void CloseButton_Click();
 
-    // Shows or hides the trigger-level line of the main plot (and of the full-screen
-    // window once it exists).
+    // Shows or hides the trigger-level line of the main plot and, when that window has
+    // been made, of the full-screen window.
     void SetTriggerLinesVisible(bool visible);
 
     // The status box text and colour.
