@@ -50,8 +50,10 @@ ALLOWED = {
     ("core/Main.cpp", "panels/Korvane_TabData.h"): "start-up creates the data tab",
     ("core/Main.cpp", "panels/Korvane_TabHorz.h"): "start-up creates the horizontal tab and sets the trigger channel",
     ("core/Main.cpp", "panels/Korvane_TabMath.h"): "start-up creates the math tab and fills its operator lists",
+    ("core/Korvane_Main.cpp", "panels/Korvane_FFTForm.h"):
+        "the close hides the spectrum window",
     ("core/Korvane_Main.cpp", "panels/Korvane_StatsForm.h"):
-        "the 250 ms timer refreshes the statistics window",
+        "the 250 ms timer refreshes the statistics window; the close hides it",
     ("core/Korvane_Main.cpp", "panels/Korvane_Tab1.h"):
         "stop keeps each channel's volts/div and offset; the ID timer ends a channel's identify blink",
     ("core/Korvane_Main.cpp", "panels/Korvane_TabAbout.h"):
@@ -78,6 +80,10 @@ ALLOWED = {
         "the redraw marks a delayed record from the horizontal tab's delay knob",
     ("core/Korvane_Main_Plot.cpp", "panels/Korvane_TabMath.h"):
         "the spectra use the math tab's window and plot type",
+    ("core/Korvane_Main_Settings.cpp", "panels/Korvane_FFTForm.h"):
+        "the scope settings keep the spectrum window's place and size",
+    ("core/Korvane_Main_Settings.cpp", "panels/Korvane_StatsForm.h"):
+        "the scope settings keep the statistics window's place",
     ("core/Korvane_Main_Timebase.cpp", "panels/Korvane_TabHorz.h"):
         "a new timebase row recomputes the horizontal tab's trigger delay",
     ("core/Korvane_FullScreenTimeForm.cpp", "panels/Korvane_Tab1.h"):
