@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -51,6 +52,14 @@ void BM_RunningFrameRate(benchmark::State &state)
     double fps = 0, cpuPerFrameMs = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
+        // 2 us/div, chosen as a user leaves it: in the program's stored settings.
+        QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
+        QFile ini(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[ScopeSettings]\nTimeBase=8\n") < 0) {
+            state.SkipWithError("the settings file could not be written");
+            return;
+        }
+        ini.close();
         const QString trace = dir.filePath(QStringLiteral("trace.txt"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
@@ -60,7 +69,6 @@ void BM_RunningFrameRate(benchmark::State &state)
         env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
         env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
         env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
-        env.insert(QStringLiteral("KORVANEX7_TEST_TIMEBASE"), QStringLiteral("8"));   // 2us/div
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7"), {});

@@ -223,7 +223,7 @@ QString VersionText() { return QStringLiteral("Ver2.0.6"); }
 
 QString GetAppInfoText()
 {
-    // The about tab's VersionText caption; the same text until the about tab exists.
+    // The about tab's VersionText caption, which start-up sets to the same text.
     QString version = VersionText();
     if (QWidget *about = TabForms[19]) {
         if (QObject *label = about->findChild<QObject *>(QStringLiteral("VersionText"))) {

@@ -9,6 +9,7 @@
 #include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
+#include "panels/Korvane_FFTForm.h"
 #include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabAbout.h"
@@ -438,28 +439,45 @@ void Korvane_Main::CloseButton_Click()
     if (closing)
         return;
     closing = true;
+    // No new tick from here on; the other timers cannot outlive the process.
     RunTimer->stop();
     TabTimer->stop();
+    Log.PrintLog(QStringLiteral("About to close"));
     // No wait for a tick in progress: on the one thread a set busy flag can only belong
     // to a tick or docking step further down this very stack, which cannot finish while
     // the close runs, so waiting for it would only hold the close up for a second. The
     // process ends below without ever returning into it.
     SuppressUpdates = true;
+    // The floating windows go first; hiding them leaves their places to be saved.
     if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Existing())
         fullScreen->hide();
-    // The other floating windows are hidden and the settings saved here once they exist.
+    if (QWidget *fft = Korvane_FFTForm::Existing())
+        fft->hide();
+    if (QWidget *stats = Korvane_StatsForm::Existing())
+        stats->hide();
+    // The settings are written while the modules are still open: nothing after this
+    // can lose them.
+    Log.PrintLog(QStringLiteral("Saving registry settings"));
+    if (NumScopes > 0)
+        SaveScopeSettings();
+    Log.PrintLog(QStringLiteral("Closing scopes"));
     for (int c = 1; c <= 4; ++c)
         if (ChannelInUse[c])
             Driver->Close(c);
-    for (int t = 1; t <= 19; ++t)
-        if (TabForms[t] && (t <= 4 || t >= 15))
-            TabForms[t]->Form_Unload();
+    // Each tab saves its own section as it goes; the placeholder slots have none.
+    Log.PrintLog(QStringLiteral("Unloading tab forms"));
+    for (size_t t = 1; t <= 19; ++t)
+        if (Korvane_TabForm *tab = TabForms[t]) {
+            tab->hide();
+            tab->Form_Unload();
+        }
     hide();
+    Log.PrintLog(QStringLiteral("Closing driver"));
     Driver->CloseDrvr(DriverHandle);
-    Log.PrintLog(QStringLiteral("Closing down"));
+    Log.PrintLog(QStringLiteral("End"));
     Log.CloseLog();
-    // The process ends here without unwinding, so the settings written above must
-    // reach the disk now.
+    // The process ends here without unwinding (a tick may still lie on the stack below
+    // this close), so the settings written above must reach the disk now.
     Platform::FlushSettings();
     std::fflush(nullptr);
     std::_Exit(0);
@@ -471,30 +489,4 @@ void Korvane_Main::closeEvent(QCloseEvent *event)
     // close button's path.
     event->ignore();
     CloseButton_Click();
-}
-
-// ---------------------------------------------------------------- operations of later windows
-
-void Korvane_Main::RestoreScopeSettings()
-{
-    // The stored settings are read here once the settings are built. Until then the
-    // first-run values are applied as the restore would apply them: no skin file (the
-    // controls take their colours from the picture in place), auto trigger mode,
-    // rising-edge condition, and the timebase row the knob shows.
-    SkinIndex = -1;
-    SetControlColorsToMatchSkin();
-    TriggerMode = 2;
-    TrigModeButton_Click();
-    TriggerType = 2;
-    TrigTypeButton_Click();
-    int32_t row = TimeBaseKnob->KnobValue();
-    // Benchmarks and tests choose a timebase row without a settings store.
-    bool ok = false;
-    const int32_t forced = qEnvironmentVariableIntValue("KORVANEX7_TEST_TIMEBASE", &ok);
-    if (ok && forced >= 0 && forced <= 27) {
-        TimeBaseKnob->setKnobValue(forced);
-        row = forced;
-    }
-    QString text;
-    TimeBaseKnob_KnobXlateValue(float(row), text);
 }

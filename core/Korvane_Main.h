@@ -234,13 +234,16 @@ public:
     // (counts); nothing happens while that cursor is switched off on the cursor tab.
     void MoveVertCursorHandle(int32_t index, double time);
     void MoveHorizCursorHandle(int32_t index, double level);
+    // The main window's own settings section ("ScopeSettings" + SettingsSuffix): read and
+    // applied once at start-up, written once at close (Korvane_Main_Settings.cpp).
     void RestoreScopeSettings();
+    void SaveScopeSettings();
     void Form_Activate();
     void TabTimer_Timer();
     void CloseButton_Click();
 
-    // Shows or hides the trigger-level line of the main plot (and of the full-screen
-    // window once it exists).
+    // Shows or hides the trigger-level line of the main plot and, when that window has
+    // been made, of the full-screen window.
     void SetTriggerLinesVisible(bool visible);
 
     // The status box text and colour.

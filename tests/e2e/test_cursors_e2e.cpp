@@ -46,8 +46,6 @@ TestSupport::ScriptOptions Options(const QString &config)
     TestSupport::ScriptOptions o;
     o.sim = QStringLiteral("modules=2");
     o.configDir = config;
-    // 1 us/div: 3000 samples of 6.67 ns, the first half of the record in view.
-    o.environment = {{QStringLiteral("KORVANEX7_TEST_TIMEBASE"), QStringLiteral("7")}};
     return o;
 }
 
@@ -80,6 +78,8 @@ private slots:
         };
         for (const auto &[key, stored, back] : keys)
             Platform::SaveSetting(app, sec, key, stored);
+        // 1 us/div: 3000 samples of 6.67 ns, the first half of the record in view.
+        Platform::SaveSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("7"));
         Platform::FlushSettings();
 
         const QString on = pictures.filePath(QStringLiteral("on.png"));

@@ -43,11 +43,14 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
 {
     Run r;
     QTemporaryDir config;
-    if (!settings.isEmpty()) {
+    // A timebase row is chosen the way a user leaves it: in the stored settings.
+    const QByteArray stored = timebase.isEmpty() ? settings
+                                                 : settings + "\n[ScopeSettings]\nTimeBase=" + timebase.toLatin1() + "\n";
+    if (!stored.isEmpty()) {
         QDir().mkpath(config.filePath(QStringLiteral("KorvaneX7")));
-        QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(settings);
+        QFile file(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(stored);
     }
     TestSupport::ScriptOptions o;
     o.sim = sim;
@@ -55,8 +58,6 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     o.configDir = config.path();
     o.terminateWhenTraced = waitFor;
     o.terminateSignal = signal;
-    if (!timebase.isEmpty())
-        o.environment.append({QStringLiteral("KORVANEX7_TEST_TIMEBASE"), timebase});
     const TestSupport::ScriptRun run = TestSupport::RunScript(QString(), o);
     r.exitCode = run.exitCode;
     r.trace = run.trace;
@@ -154,7 +155,7 @@ void TestStartupE2E::commandLine()
     QFETCH(QString, section);
     const Run r = Start(QStringLiteral("modules=4"), args);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.settings.startsWith(section), qPrintable(r.settings.left(200)));
+    QVERIFY2(r.settings.contains(section), qPrintable(r.settings.left(200)));
     QCOMPARE(r.settings.contains(QLatin1String("Settings_")), section.contains(QLatin1Char('_')));
     QCOMPARE(r.boxes.size(), boxes);
     for (const QStringList &box : r.boxes)

@@ -46,13 +46,13 @@ private slots:
         // The spectrum in dB (a first run without math settings ends on the linear plot).
         settings.append({QStringLiteral("MathTabSettings"), QStringLiteral("FFTPlotType0"), QStringLiteral("True")});
         settings.append({QStringLiteral("MathTabSettings"), QStringLiteral("FFTPlotType1"), QStringLiteral("False")});
+        settings.append({QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("16")});   // 1 ms/div
         Store(settings);
         const QString picture = config.filePath(QStringLiteral("spectrum.png"));
 
         TestSupport::ScriptOptions o;
         o.sim = QStringLiteral("modules=2;signal1=sine,1000,1,0;signal2=dc,0,0,0.5");
         o.configDir = config.path();
-        o.environment = {{QStringLiteral("KORVANEX7_TEST_TIMEBASE"), QStringLiteral("16")}};   // 1 ms/div
         const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 1500\n"
                                                                                "text Korvane_StatsForm/1ChStats_2\n"
                                                                                "text Korvane_StatsForm/1ChStats_3\n"
