@@ -6,11 +6,11 @@
 #include "toolkit/Pictures.h"
 #include "toolkit/UserControl2.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QUrl>
 
@@ -42,10 +42,13 @@ Korvane_TabAbout::Korvane_TabAbout(QWidget *parent) : Korvane_TabForm(parent)
     connect(WebLink, &UserControl2::Click, this, &Korvane_TabAbout::WebLink_Click);
     // A mouse click shows the line it lands on, also when that line is already
     // selected; a change of line by the keyboard or by code shows the new line.
-    // The change that a mouse press makes waits for the click at its release.
+    // The change that a mouse press makes waits for the click at its release. The
+    // list itself tells whether a press is under way: the application's record of
+    // held buttons misses presses that are sent to the list directly.
+    KorvaneList->viewport()->installEventFilter(this);
     connect(KorvaneList, &QListWidget::itemClicked, this, [this] { KorvaneList_Click(); });
     connect(KorvaneList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton)
+        if (row >= 0 && !ListPressed)
             KorvaneList_Click();
     });
 }
@@ -178,6 +181,17 @@ QString Korvane_TabAbout::DeviceDetailsText(int n, bool portOpen)
         QStringLiteral("Controller Rev: 0x") + Platform::Hex(uint32_t(ScopeControllerRev[i])),
         QStringLiteral("Connected In Stack: ") + stack};
     return lines.join(CRLF) + CRLF + note;
+}
+
+bool Korvane_TabAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (KorvaneList && watched == KorvaneList->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ListPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            ListPressed = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    }
+    return Korvane_TabForm::eventFilter(watched, event);
 }
 
 void Korvane_TabAbout::KorvaneList_Click()

@@ -57,6 +57,13 @@ public:
     QListWidget *DebugList = nullptr;
     UserControl2 *WebLink = nullptr;
 
+protected:
+    // Follows the mouse presses on KorvaneList's lines.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void CreateControls();
+    // A mouse button is held on KorvaneList: the line change it makes waits for
+    // the click.
+    bool ListPressed = false;
 };

@@ -56,10 +56,22 @@ class TestAboutTab : public QObject {
                 about->KorvaneList->addItem(Korvane_TabAbout::DeviceLine(n));
     }
 
-    void clickLine(int row)
+    // A click through the platform, as a user's mouse gives it, or sent straight to
+    // the list, as the script runner gives it (the platform then never learns that a
+    // button is held).
+    void clickLine(int row, bool sent = false)
     {
         QListWidget *list = about->KorvaneList;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        if (!sent) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        const QPointF global = list->viewport()->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(list->viewport(), &release);
     }
 
 private slots:
@@ -155,13 +167,21 @@ private slots:
     }
 
     // With module 2 out of use the lines are 1, 3 and 4: the second line is module 3.
+    // One click shows one box, however the click is delivered.
+    void clickedLineNamesItsModule_data()
+    {
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("through the platform") << false;
+        QTest::newRow("sent to the list") << true;
+    }
     void clickedLineNamesItsModule()
     {
+        QFETCH(bool, sent);
         stack(QStringLiteral("1011"));
         NumScopes = 4;
         fake.setResult(QStringLiteral("PortOpen"), -1);
         QCOMPARE(about->KorvaneList->count(), 3);
-        clickLine(1);
+        clickLine(1, sent);
         QStringList boxes = automation->messageBoxes();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].startsWith(QStringLiteral("KorvaneX7\nDevice 3\n----------\nName: KorvaneX7\nCOM: 5 (open)\n"
@@ -170,7 +190,7 @@ private slots:
         QVERIFY(boxes[0].endsWith(QStringLiteral("Connected In Stack: True\n")));
         QCOMPARE(fake.callsOf(QStringLiteral("PortOpen")), QStringList{"PortOpen(3) = -1"});
         // The same line again shows it again; a change of line by code shows the new one.
-        clickLine(1);
+        clickLine(1, sent);
         about->KorvaneList->setCurrentRow(2);
         boxes = automation->messageBoxes();
         QCOMPARE(boxes.size(), 3);
