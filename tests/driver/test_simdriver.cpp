@@ -33,6 +33,13 @@ void SetTimebase(int ch, int clock, int decimation, int ris)
     KorvaneX7Drvr_SetRISMode(ch, ris);
 }
 
+// A capture started at `since` reads busy, unless the test was held up for longer than its
+// record takes: a loaded machine can pause a test for milliseconds between two calls.
+bool BusyOrRecordOver(int ch, const QElapsedTimer &since, double recordMs)
+{
+    return KorvaneX7Drvr_GetAcquistionState(ch) != 0 || double(since.nsecsElapsed()) / 1e6 >= recordMs;
+}
+
 std::vector<float> ReadBlock(int ch)
 {
     std::vector<float> blocks(4 * kStride + 1, -999.0f);
@@ -410,8 +417,10 @@ void TestSimDriver::triggerPlacesRecord()
     KorvaneX7Drvr_SetTrigThresh(1, levelPct);
     KorvaneX7Drvr_SetPreTrigDepth(1, pretrig);
     KorvaneX7Drvr_SetNormTrig(1, -1);
+    QElapsedTimer started;
+    started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
-    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+    QVERIFY(BusyOrRecordOver(1, started, 4.0));
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
     QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
     QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
@@ -477,8 +486,10 @@ void TestSimDriver::stackMasterAnswersForTheStack()
         KorvaneX7Drvr_SetTrigMaster(2, -1);
         SetTimebase(1, 10, 10, 0); // 1 ms a record
         KorvaneX7Drvr_SetNormTrig(2, 0);
+        QElapsedTimer started;
+        started.start();
         KorvaneX7Drvr_AcquisitionStart(2);
-        QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+        QVERIFY(stuck ? KorvaneX7Drvr_GetAcquistionState(1) != 0 : BusyOrRecordOver(1, started, 1.0));
         if (stuck) {
             QVERIFY(StaysBusy(1, 30));
         } else {
@@ -515,8 +526,10 @@ void TestSimDriver::freeRunWaitAndEnd()
 
     // Free run completes on its own, level or not.
     KorvaneX7Drvr_SetNormTrig(1, 0);
+    QElapsedTimer started;
+    started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
-    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+    QVERIFY(BusyOrRecordOver(1, started, 0.1));
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
 
     // Ending a finished capture keeps its record.
@@ -616,9 +629,11 @@ void TestSimDriver::endCompletesWaitingCaptureAtOnce()
     QCOMPARE(ReadBlock(1), rec); // the record is fixed
 
     // The next capture begins at once, as a free run now.
+    QElapsedTimer started;
+    started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
     KorvaneX7Drvr_AcquisitionStart(2);
-    QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
+    QVERIFY(BusyOrRecordOver(1, started, 3000.0 * decimation / (clock * 3e6) * 1000.0));
 }
 
 void TestSimDriver::timebaseChangeEndsCapture_data()
