@@ -106,19 +106,19 @@ QString WindowAddress(QWidget *window)
     return name;
 }
 
-QWidget *FindWindow(const QString &spec, QString *error)
+QWidget *FindWindow(const QString &address, QString *error)
 {
-    const qsizetype hash = spec.indexOf(QLatin1Char('#'));
-    const QString name = hash < 0 ? spec : spec.left(hash);
-    const QString tag = hash < 0 ? QString() : spec.mid(hash + 1);
+    const qsizetype hash = address.indexOf(QLatin1Char('#'));
+    const QString name = hash < 0 ? address : address.left(hash);
+    const QString tag = hash < 0 ? QString() : address.mid(hash + 1);
     QList<QWidget *> found;
     for (QWidget *w : ScriptWindows())
         if (!name.isEmpty() && w->objectName() == name && (hash < 0 || TagOf(w) == tag))
             found << w;
     if (found.size() == 1)
         return found.first();
-    *error = found.isEmpty() ? QStringLiteral("unknown window %1").arg(spec)
-                             : QStringLiteral("several windows are named %1: add #<tag>").arg(spec);
+    *error = found.isEmpty() ? QStringLiteral("unknown window %1").arg(address)
+                             : QStringLiteral("several windows are named %1: add #<tag>").arg(address);
     return nullptr;
 }
 

@@ -307,4 +307,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSpectrumWindow)
-#include "test_spectrum_window.moc"
+#include "test_fft_window.moc"
