@@ -511,6 +511,8 @@ void Korvane_TabMath::FFTButton_Click(int index)
 
 void Korvane_TabMath::SetStatsRowVisible(int channel, bool shown)
 {
+    // The statistics window's rows of this math trace follow its switch, as a channel's
+    // rows follow the channel's on/off button.
     Korvane_StatsForm::Instance()->SetVisible(int16_t(channel), shown);
 }
 

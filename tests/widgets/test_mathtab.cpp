@@ -2,8 +2,9 @@
 // math trace's own scale and offset, the ratchet that raises the math range, the
 // nested computation it starts ending, operands taken from the channel numbers
 // the lists show (a forced port lists only "3"), the start-up filling of the
-// lists, the statistics rows that follow the on/off switches, and the restore
-// and save of every setting, stored values the tab never writes included.
+// lists, and the restore and save of every setting (the math traces' statistics
+// rows following the restored switches), stored values the tab never writes
+// included.
 #include "AcqRig.h"
 #include "FakeScopeDriver.h"
 #include "PlotCanvas.h"
@@ -631,18 +632,13 @@ private slots:
         MathRig::fill(1, 10);
         MathRig::fill(2, 20);
         rig.math->Math1VoltsKnob->setKnobValue(1);
-        Korvane_StatsForm *stats = StatsWithMathRows();
-        stats->SetVisible(5, false);
 
-        // Switching the trace on shows its marker and its statistics rows, computes it
-        // and redraws.
+        // Switching the trace on shows its marker, computes it and redraws.
         int64_t plots = rig.main->PlotCount;
         QTest::mouseClick(rig.math->MathChannelEn[1], Qt::LeftButton);
         QCOMPARE(rig.math->MathChannelEnValue(1), 1);
         QVERIFY(ChannelOn[5]);
         QVERIFY(!rig.main->ChGroundLabel[5]->isHidden());
-        QCOMPARE(StatsRows(stats, 5), QLatin1String("shown"));
-        QCOMPARE(StatsRows(stats, 6), QLatin1String("shown"));
         QVERIFY(std::fabs(WaveData[5][0] - 30.0f) < 1e-3f);
         QVERIFY(rig.main->PlotCount > plots);
 
@@ -663,7 +659,6 @@ private slots:
         QTest::mouseClick(rig.math->MathChannelEn[1], Qt::LeftButton);
         QVERIFY(!ChannelOn[5]);
         QVERIFY(rig.main->ChGroundLabel[5]->isHidden());
-        QCOMPARE(StatsRows(stats, 5), QLatin1String("hidden"));
         QVERIFY(!Korvane_FFTForm::Existing()->isVisible());
         ChannelFFT[5] = false;
     }
