@@ -10,6 +10,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,44 @@ int ModeOf(const QString &path)
 QStringList Leftovers(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs the replace in a child process as an ordinary user that owns the test's folders,
+// and hands back its result.
+bool ReplaceAsOtherUser(const QString &top, const QString &path, const QByteArray &bytes, QString &why)
+{
+    for (const QString &p : {top, QFileInfo(path).absolutePath(), path})
+        if (::lchown(QFile::encodeName(p).constData(), kNobody, kNobody) != 0)
+            return false;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        QString reason;
+        const bool ok = Platform::ReplaceRegularFile(path, bytes, reason);
+        const QByteArray answer = (ok ? "1" : "0") + reason.toUtf8();
+        ::_exit(::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size() ? 0 : 4);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty()) {
+        why = QStringLiteral("the child ended with %1").arg(status);
+        return false;
+    }
+    why = QString::fromUtf8(answer.mid(1));
+    return answer.startsWith('1');
 }
 
 } // namespace
@@ -122,9 +161,8 @@ void TestReplaceFile::refuses()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    // Permissions do not bind root.
-    if (kind.startsWith(QLatin1String("readonly")) && ::geteuid() == 0)
-        QSKIP("permissions do not bind root");
+    // Permissions do not bind root: as root, those cases write as another user.
+    const bool asOtherUser = kind.startsWith(QLatin1String("readonly")) && ::geteuid() == 0;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("settings"));
@@ -168,6 +206,8 @@ void TestReplaceFile::refuses()
         written = Platform::ReplaceRegularFile(path, replacement, why);
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
+    } else if (asOtherUser) {
+        written = ReplaceAsOtherUser(dir.path(), path, replacement, why);
     } else {
         written = Platform::ReplaceRegularFile(path, replacement, why);
     }
