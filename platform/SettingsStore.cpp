@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 
@@ -438,107 +437,15 @@ bool MakeFolders(const QString &folder, QString &reason)
     return true;
 }
 
-bool WriteAll(int fd, const QByteArray &bytes, QString &reason)
+// Saves a store's file through the shared writer, making the settings folder first
+// when there is nothing at the path yet.
+bool SaveStoreFile(const QString &path, const QByteArray &bytes, QString &reason)
 {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = ErrorText(errno);
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Replaces the file at `path` (or the regular file a link there names) by `bytes`, or
-// leaves it as it was and says why.
-bool ReplaceFile(const QString &path, const QByteArray &bytes, QString &reason)
-{
-    QString target = path;
-    mode_t mode = 0666; // a new file: as the umask allows
-    bool existing = false;
     struct stat st {};
-    if (::lstat(Native(path).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            char *resolved = ::realpath(Native(path).constData(), nullptr);
-            if (!resolved) {
-                reason = errno == ENOENT ? QStringLiteral("it is a link to a file that does not exist") : ErrorText(errno);
-                return false;
-            }
-            target = QFile::decodeName(resolved);
-            std::free(resolved);
-            if (::lstat(Native(target).constData(), &st) != 0) {
-                reason = ErrorText(errno);
-                return false;
-            }
-        }
-        if (!S_ISREG(st.st_mode)) {
-            reason = QString::fromLatin1(NotRegular);
-            return false;
-        }
-        // A file the user made read-only stays as it is.
-        if (::access(Native(target).constData(), W_OK) != 0) {
-            reason = ErrorText(errno);
-            return false;
-        }
-        existing = true;
-        mode = st.st_mode & 07777;
-    } else if (errno == ENOENT) {
-        if (!MakeFolders(QFileInfo(path).absolutePath(), reason))
-            return false;
-    } else {
-        reason = ErrorText(errno);
+    if (::lstat(Native(path).constData(), &st) != 0 && errno == ENOENT &&
+        !MakeFolders(QFileInfo(path).absolutePath(), reason))
         return false;
-    }
-
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-               QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-        fd = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        reason = ErrorText(errno);
-        return false;
-    }
-    bool ok = true;
-    if (existing)
-        ::fchmod(fd, mode);
-    ok = WriteAll(fd, bytes, reason);
-    if (ok && ::fsync(fd) != 0) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (ok && ::rename(Native(temp).constData(), Native(target).constData()) != 0) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(Native(temp).constData());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceRegularFile(path, bytes, reason);
 }
 
 // ---------------------------------------------------------------- the stores
@@ -627,7 +534,7 @@ void SettingsStores::Flush(bool report)
         if (!f->dirty || f->unreadable)
             continue;
         QString reason;
-        if (ReplaceFile(path, SerialiseIni(f->doc), reason)) {
+        if (SaveStoreFile(path, SerialiseIni(f->doc), reason)) {
             f->dirty = false;
             f->identity = IdentityOf(path);
             continue;
