@@ -83,9 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Outcome out = Parse(line, debug);
 
     const bool error = out.messages.contains("Command line error !");
-    Check(out.messages.isEmpty() || (error && out.messages.count("MSGBOX\n") == 1));
+    // One box at most (a line that itself holds the box marker aside).
+    Check(out.messages.isEmpty() || (error && out.messages.startsWith("MSGBOX\n") &&
+                                     (out.messages.count("MSGBOX\n") == 1 || line.contains(QLatin1String("MSGBOX")))));
     if (line.isEmpty()) {
-        Check(out == Outcome{-2, -2, 1, KeptSuffix, {}});
+        Check((out == Outcome{-2, -2, 1, KeptSuffix, {}}));
         return 0;
     }
     const bool accepted = out.port >= 1 && out.channel >= 1;

@@ -8,6 +8,8 @@
 #include "platform/SettingsValues.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 using namespace Platform;
 
@@ -79,11 +82,37 @@ void CheckWritten(float f, double d, int32_t l)
     }
 }
 
+// The text reaches the settings file and is read from it again unchanged: another
+// application name is given a copy of the file, so its store reads it from disk.
+void CheckThroughFile(const QString &text)
+{
+    static const QString reread = QStringLiteral("FuzzSettingsReread");
+    SaveSetting(App, Section, Key, text);
+    FlushSettings();
+    static const QByteArray from = QFile::encodeName(SettingsFilePath(App));
+    static const QByteArray to = QFile::encodeName(SettingsFilePath(reread));
+    static const QByteArray copy = to + ".new";
+    std::string bytes;
+    if (std::FILE *in = std::fopen(from.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    std::FILE *out = std::fopen(copy.constData(), "wb");
+    Check(out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fclose(out) == 0);
+    // A new file in its place, so the store sees a change and reads it.
+    Check(std::rename(copy.constData(), to.constData()) == 0);
+    Check(GetSetting(reread, Section, Key, QStringLiteral("<missing>")) == text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static QTemporaryDir config;
+    // Memory-backed when possible: every input writes the settings file.
+    static QTemporaryDir config(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_settings_XXXXXX")
+                                                                         : QDir::tempPath() + QStringLiteral("/fuzz_settings_XXXXXX"));
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     static int argc = 1;
     static char name[] = "fuzz_settings_values";
@@ -109,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fb = 1;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    SaveSetting(App, Section, Key, text);
+    CheckThroughFile(text);
     Check(GetSetting(App, Section, Key, QString()) == text);
 
     // Whole numbers: an integer text is taken as written; a decimal text is rounded

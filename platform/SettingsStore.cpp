@@ -198,6 +198,24 @@ QByteArray EscapeValue(const QString &value)
     return out;
 }
 
+// The blanks a reader of this format drops around a line and an unquoted value: ASCII
+// ones only, so a value that starts or ends with a wide blank of another script keeps it.
+bool IsIniBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+           c == QLatin1Char('\f');
+}
+
+QString TrimIniBlanks(const QString &text)
+{
+    qsizetype a = 0, b = text.size();
+    while (a < b && IsIniBlank(text[a]))
+        ++a;
+    while (b > a && IsIniBlank(text[b - 1]))
+        --b;
+    return text.mid(a, b - a);
+}
+
 // The text of a value as a reader of this format takes it: quoted parts and escapes
 // resolved; an unquoted ',' separates the items of a list, which reads back as its
 // items joined by ','; an unquoted ';' starts a comment. Null when the value marks
@@ -208,10 +226,24 @@ QString UnescapeValue(const QString &text, bool *valid)
     QString item;
     bool quoted = false;
     bool anyQuoted = false;
+    // The blanks dropped at the ends of an unquoted item are those written as they are;
+    // an escaped one ("\t", "\n") is part of the value, as in the files of Qt's settings.
+    qsizetype contentEnd = 0;
+    const auto addContent = [&](QChar c) {
+        item += c;
+        contentEnd = item.size();
+    };
+    const auto addRaw = [&](QChar c) {
+        if (quoted || !IsIniBlank(c))
+            addContent(c);
+        else if (contentEnd > 0 || anyQuoted)
+            item += c;
+    };
     qsizetype i = 0;
     auto finishItem = [&] {
-        items << (anyQuoted ? item : item.trimmed());
+        items << (anyQuoted ? item : item.left(contentEnd));
         item.clear();
+        contentEnd = 0;
         anyQuoted = false;
     };
     while (i < text.size()) {
@@ -233,13 +265,13 @@ QString UnescapeValue(const QString &text, bool *valid)
             const QChar e = text[i + 1];
             i += 2;
             switch (e.unicode()) {
-            case 'a': item += QLatin1Char('\a'); break;
-            case 'b': item += QLatin1Char('\b'); break;
-            case 'f': item += QLatin1Char('\f'); break;
-            case 'n': item += QLatin1Char('\n'); break;
-            case 'r': item += QLatin1Char('\r'); break;
-            case 't': item += QLatin1Char('\t'); break;
-            case 'v': item += QLatin1Char('\v'); break;
+            case 'a': addContent(QLatin1Char('\a')); break;
+            case 'b': addContent(QLatin1Char('\b')); break;
+            case 'f': addContent(QLatin1Char('\f')); break;
+            case 'n': addContent(QLatin1Char('\n')); break;
+            case 'r': addContent(QLatin1Char('\r')); break;
+            case 't': addContent(QLatin1Char('\t')); break;
+            case 'v': addContent(QLatin1Char('\v')); break;
             case 'x': {
                 int v = 0, n = 0;
                 while (i < text.size() && n < 4 && HexValue(text[i].unicode()) >= 0) {
@@ -247,7 +279,7 @@ QString UnescapeValue(const QString &text, bool *valid)
                     ++i;
                     ++n;
                 }
-                item += QChar(char16_t(v));
+                addContent(QChar(char16_t(v)));
                 break;
             }
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
@@ -257,14 +289,14 @@ QString UnescapeValue(const QString &text, bool *valid)
                     ++i;
                     ++n;
                 }
-                item += QChar(char16_t(v));
+                addContent(QChar(char16_t(v)));
                 break;
             }
-            default: item += e; break; // \\ \" \' \? and anything else: the character itself
+            default: addContent(e); break; // \\ \" \' \? and anything else: the character itself
             }
             continue;
         }
-        item += c;
+        addRaw(c);
         ++i;
     }
     finishItem();
@@ -296,7 +328,7 @@ IniDocument ParseIni(const QByteArray &bytes)
     IniDocument doc;
     IniSection *current = nullptr;
     for (const QByteArray &raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = TrimIniBlanks(QString::fromUtf8(raw));
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
