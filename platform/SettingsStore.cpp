@@ -165,34 +165,43 @@ QByteArray EscapeValue(const QString &value)
     if (value.startsWith(QLatin1Char('@')))
         out += '@';
     bool hexPending = false; // after a \x escape, a following hex digit must be escaped too
+    // Characters written as they are go to UTF-8 together, so that the two halves of a
+    // character beyond the first 65536 (an emoji) stay one character.
+    QString plain;
+    const auto escape = [&](const QByteArray &text) {
+        out += plain.toUtf8();
+        plain.clear();
+        out += text;
+    };
     for (const QChar qc : value) {
         const char16_t c = qc.unicode();
         if (c == ';' || c == ',' || c == '=' || c == '#')
             quote = true;
         if (hexPending && HexValue(c) >= 0) {
-            out += "\\x" + QByteArray::number(int(c), 16);
+            escape("\\x" + QByteArray::number(int(c), 16));
             continue;
         }
         hexPending = false;
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
+        case '\\': escape("\\\\"); break;
+        case '"': escape("\\\""); break;
+        case '\a': escape("\\a"); break;
+        case '\b': escape("\\b"); break;
+        case '\f': escape("\\f"); break;
+        case '\n': escape("\\n"); break;
+        case '\r': escape("\\r"); break;
+        case '\t': escape("\\t"); break;
+        case '\v': escape("\\v"); break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                out += "\\x" + QByteArray::number(int(c), 16);
+                escape("\\x" + QByteArray::number(int(c), 16));
                 hexPending = true;
             } else {
-                out += QString(qc).toUtf8();
+                plain += qc;
             }
         }
     }
+    out += plain.toUtf8();
     if (quote)
         return '"' + out + '"';
     return out;

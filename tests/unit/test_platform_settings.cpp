@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("non-Latin text") << "Data" << "Name" << QString::fromUtf8("Kanal \xc2\xb5V \xe6\xb8\xac");
         QTest::newRow("escaped blanks at the ends") << "Data" << "Tab" << QString::fromLatin1("\tx\r\n");
         QTest::newRow("only a tab") << "Data" << "Tab" << QString::fromLatin1("\t");
+        QTest::newRow("beyond the first 65536 characters") << "Data" << "Emoji" << QString::fromUtf8("ok \xf0\x9f\x98\x80");
         QTest::newRow("wide blanks at the ends") << "Data" << "Wide" << QString::fromUtf8("\xe3\x80\x80x\xc2\xa0");
     }
     void roundTrip()
