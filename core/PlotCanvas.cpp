@@ -215,12 +215,13 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         m_rgb = Platform::ToQColor(uint32_t(m_rgbFor)).rgb();
     }
     const QRgb colour = m_rgb;
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
 
     if (Dotted()) {
+        FlushRuns();
+        uchar *bits = m_image.bits();
+        const qsizetype stride = m_image.bytesPerLine();
         int err = dx + dy;
         for (int step = 0;; ++step) {
             if ((step & 1) == 0)
@@ -239,38 +240,80 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         }
         return;
     }
+    if (colour != m_runColour) {
+        FlushRuns();
+        m_runColour = colour;
+    }
 
-    // A two-pixel line gets its second pixel across its main direction; at the right
-    // or bottom edge of the canvas that pixel falls off and is left out.
+    // The pixels of the error-term line walk from (x0, y0) to (x1, y1), worked out a
+    // column at a time. The walk steps the long axis at every pixel and the short
+    // one when the error allows: pixel k along a steep line (|dy| > dx) sits
+    // floor((2 k dx + |dy|) / (2 |dy|)) columns on, pixel k along any other line
+    // floor((2 k |dy| + dx) / (2 dx)) rows on. A two-pixel line gets its second pixel
+    // across its long direction, right of a steep line and below any other, left out
+    // where it falls off the canvas.
     const bool wide = DrawWidth() >= 2;
-    const bool steep = dx < -dy;
-    const int ox = (wide && steep && x0 < w - 1 && x1 < w - 1) ? 1 : 0;
-    const int oy = (wide && !steep && y0 < h - 1 && y1 < h - 1) ? 1 : 0;
-    const bool second = ox || oy;
-    const bool edgeCase = wide && !second;
-    int err = dx + dy;
-    for (;;) {
-        QRgb *p = reinterpret_cast<QRgb *>(bits + y0 * stride) + x0;
-        *p = colour;
-        if (second)
-            *reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p + ox) + oy * stride) = colour;
-        else if (edgeCase) {
-            const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
-            if (x2 < w && y2 < h)
-                reinterpret_cast<QRgb *>(bits + y2 * stride)[x2] = colour;
+    const int D = -dy;
+    if (dx < D) {
+        const int64_t twoDx = 2 * int64_t(dx);
+        int kStart = 0;
+        for (int j = 0; j <= dx; ++j) {
+            const int kEnd = j == dx ? D : int(((2 * int64_t(j) + 1) * D + twoDx - 1) / twoDx) - 1;
+            const int ya = y0 + sy * kStart, yb = y0 + sy * kEnd;
+            const int x = x0 + sx * j;
+            AddRun(x, std::min(ya, yb), std::max(ya, yb));
+            if (wide && x + 1 < w)
+                AddRun(x + 1, std::min(ya, yb), std::max(ya, yb));
+            kStart = kEnd + 1;
         }
-        if (x0 == x1 && y0 == y1)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
+    } else {
+        const int64_t twoDx = 2 * int64_t(dx);
+        for (int k = 0; k <= dx; ++k) {
+            const int y = dx == 0 ? y0 : y0 + sy * int((2 * int64_t(k) * D + dx) / twoDx);
+            AddRun(x0 + sx * k, y, (wide && y + 1 < h) ? y + 1 : y);
         }
     }
+}
+
+void PlotCanvas::AddRun(int x, int lo, int hi)
+{
+    for (Run &r : m_runs) {
+        if (r.x == x && lo <= r.hi + 1 && hi >= r.lo - 1) {
+            r.lo = std::min(r.lo, lo);
+            r.hi = std::max(r.hi, hi);
+            return;
+        }
+    }
+    // The slot of the same column (a run apart from this one), else a free one, else
+    // the one farthest away.
+    Run *slot = nullptr;
+    for (Run &r : m_runs)
+        if (r.x == x)
+            slot = &r;
+    for (Run &r : m_runs)
+        if (!slot && r.x < 0)
+            slot = &r;
+    if (!slot)
+        slot = std::abs(m_runs[0].x - x) >= std::abs(m_runs[1].x - x) ? &m_runs[0] : &m_runs[1];
+    FlushRun(*slot);
+    *slot = Run{x, lo, hi};
+}
+
+void PlotCanvas::FlushRun(Run &r)
+{
+    if (r.x >= 0) {
+        uchar *p = m_image.bits() + r.lo * m_image.bytesPerLine() + qsizetype(r.x) * 4;
+        const qsizetype stride = m_image.bytesPerLine();
+        for (int y = r.lo; y <= r.hi; ++y, p += stride)
+            *reinterpret_cast<QRgb *>(p) = m_runColour;
+    }
+    r = Run{};
+}
+
+void PlotCanvas::FlushRuns()
+{
+    for (Run &r : m_runs)
+        FlushRun(r);
 }
 
 void PlotCanvas::Cls()
@@ -290,6 +333,7 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2)
         return;
     FitImage();
     RasterLine(ToPixelX(x1), ToPixelY(y1), ToPixelX(x2), ToPixelY(y2));
+    FlushRuns();
     ScheduleUpdate();
 }
 
@@ -309,6 +353,7 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
             px = nx;
             py = ny;
         }
+        FlushRuns();
         ScheduleUpdate();
     }
     CurrentX = points[count - 1].x();
@@ -438,10 +483,39 @@ const QImage &PlotCanvas::Image()
     return m_image;
 }
 
+void PlotCanvas::SetInvertedCross(double columnPx, double rowPx)
+{
+    m_crossX = columnPx;
+    m_crossY = rowPx;
+}
+
+// Flips the colour bits of the crosshair's pixels in the back buffer; twice is
+// nothing, which also leaves the crossing point as drawn, as an XOR pen would.
+// The buffer is changed only for the length of one paint: an XOR pen on the
+// window would make the raster engine hand its spans to worker threads.
+void PlotCanvas::InvertCross()
+{
+    const int w = std::min(width(), m_image.width()), h = std::min(height(), m_image.height());
+    const qsizetype stride = m_image.bytesPerLine();
+    uchar *bits = m_image.bits();
+    if (std::isfinite(m_crossX) && m_crossX >= 0 && m_crossX < w) {
+        const int x = int(m_crossX);
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(bits + y * stride)[x] ^= 0x00FFFFFFu;
+    }
+    if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < h) {
+        QRgb *row = reinterpret_cast<QRgb *>(bits + int(m_crossY) * stride);
+        for (int x = 0; x < w; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
+}
+
 void PlotCanvas::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
+    InvertCross();
     p.drawImage(e->rect().topLeft(), m_image, e->rect());
+    InvertCross();
 }
 
 void PlotCanvas::resizeEvent(QResizeEvent *e)

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 class QLabel;
@@ -154,6 +155,10 @@ public:
     // The picture as drawn so far.
     const QImage &Image();
 
+    // A crosshair shown inverted over the picture (every colour bit flipped), at a
+    // pixel column and row; a position that is not a number shows no line.
+    void SetInvertedCross(double columnPx, double rowPx);
+
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
     void MouseMove(int Button, int Shift, float X, float Y);
@@ -169,8 +174,21 @@ protected:
 
 private:
     void RasterLine(double ax, double ay, double bx, double by);
+    // Solid pixels go through column runs: a run joins a pending run of its column
+    // when they touch, so a dense trace writes each pixel once.
+    struct Run {
+        int x = -1, lo = 0, hi = -1;
+    };
+    void AddRun(int x, int lo, int hi);
+    void FlushRun(Run &r);
+    void FlushRuns();
     void ScheduleUpdate();
     void FitImage();
+    void InvertCross();
+
+    double m_crossX = std::nan(""), m_crossY = std::nan("");
+    std::array<Run, 2> m_runs{};
+    QRgb m_runColour = 0;
 
     QImage m_image;
     int32_t m_backColor = 0;

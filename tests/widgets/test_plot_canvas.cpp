@@ -7,9 +7,11 @@
 #include "platform/Platform.h"
 
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -56,6 +58,37 @@ int CountInColumn(const QImage &img, int x, QRgb colour)
     for (int y = 0; y < img.height(); ++y)
         n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     return n;
+}
+
+// The pixels of a solid line between pixel centres as the canvas has always set
+// them, one at a time: an error-term walk, and for a two-pixel line a second pixel
+// right of a steep line or below any other, left out beyond the canvas's edge.
+void ReferenceLine(QImage &img, int x0, int y0, int x1, int y1, bool wide, QRgb colour)
+{
+    const int w = img.width(), h = img.height();
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool steep = dx < -dy;
+    int err = dx + dy;
+    for (;;) {
+        img.setPixel(x0, y0, colour);
+        if (wide) {
+            const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
+            if (x2 < w && y2 < h)
+                img.setPixel(x2, y2, colour);
+        }
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
 }
 
 } // namespace
@@ -107,6 +140,80 @@ private slots:
         }
         QCOMPARE(hits, 330);                          // a line across the whole canvas
         QCOMPARE(img.pixel(5, 5) & 0xFFFFFF, 0u);     // cleared to black between the grid lines
+    }
+
+    // Every solid line between two pixels of a small canvas, one and two pixels wide,
+    // lands on exactly the pixels of the one-pixel-at-a-time walk.
+    void linesMatchTheStepwiseWalk()
+    {
+        PlotCanvas canvas;
+        canvas.resize(13, 9);
+        canvas.SetBackColor(0x000000);
+        const QRgb colour = Rgb(0x00FFFF);
+        QImage reference(13, 9, QImage::Format_RGB32);
+        int mismatches = 0;
+        QString first;
+        for (int width = 1; width <= 2; ++width) {
+            canvas.SetDrawWidth(width);
+            canvas.SetForeColor(0x00FFFF);
+            for (int x0 = 0; x0 < 13; ++x0)
+                for (int y0 = 0; y0 < 9; ++y0)
+                    for (int x1 = 0; x1 < 13; ++x1)
+                        for (int y1 = 0; y1 < 9; ++y1) {
+                            canvas.Cls();
+                            canvas.SetPixelScale();
+                            canvas.Line(x0, y0, x1, y1);
+                            reference.fill(Qt::black);
+                            ReferenceLine(reference, x0, y0, x1, y1, width == 2, colour);
+                            if (canvas.Image() != reference && mismatches++ == 0)
+                                first = QStringLiteral("width %1: (%2,%3)-(%4,%5)").arg(width).arg(x0).arg(y0).arg(x1).arg(y1);
+                        }
+        }
+        QVERIFY2(mismatches == 0, qPrintable(QString::number(mismatches) + QStringLiteral(" lines differ, first ") + first));
+    }
+
+    // A long noisy trace drawn as one polyline sets the same pixels as its segments
+    // drawn one by one, steep and shallow, across the right and bottom edges too.
+    void polylineMatchesItsSegments_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("spread");   // pixels a point may wander from the last
+        QTest::addColumn<int>("width");
+        QTest::newRow("dense band, wide") << 3000 << 120 << 2;
+        QTest::newRow("dense band, thin") << 3000 << 120 << 1;
+        QTest::newRow("gentle, wide") << 600 << 3 << 2;
+        QTest::newRow("wild, wide") << 400 << 400 << 2;
+    }
+    void polylineMatchesItsSegments()
+    {
+        QFETCH(int, points);
+        QFETCH(int, spread);
+        QFETCH(int, width);
+        PlotCanvas canvas;
+        canvas.resize(345, 227);
+        canvas.Cls();
+        canvas.SetPixelScale();
+        canvas.SetDrawWidth(width);
+        canvas.SetForeColor(0xF71BFF);
+        QImage reference(345, 227, QImage::Format_RGB32);
+        reference.fill(Qt::black);
+        QRandomGenerator rng(7);
+        std::vector<QPointF> path;
+        int x = 0, y = 113;
+        canvas.CurrentX = x;
+        canvas.CurrentY = y;
+        for (int i = 0; i < points; ++i) {
+            // forwards in time, now and then back across a column, as a view's pixel
+            // positions go; every point stays on the canvas
+            const int nx = std::clamp(x + int(rng.bounded(3)) - (i % 50 == 0 ? 2 : 0), 0, 344);
+            const int ny = std::clamp(y + int(rng.bounded(2 * spread + 1)) - spread, 0, 226);
+            ReferenceLine(reference, x, y, nx, ny, width == 2, Rgb(0xF71BFF));
+            path.emplace_back(nx, ny);
+            x = nx;
+            y = ny;
+        }
+        canvas.PolylineTo(path.data(), int(path.size()));
+        QCOMPARE(canvas.Image(), reference);
     }
 
     // A math trace can reach ~1e9 counts: each swing is drawn as a line through the
