@@ -84,7 +84,7 @@ public:
             const qsizetype end = m_pending.indexOf('\n', start);
             if (end < 0)
                 break;
-            const QByteArrayView line(m_pending.constData() + start, end - start);
+            const QByteArray line = m_pending.mid(start, end - start);
             if (line.startsWith("GetSamplePeriod(-1") && m_previousWasRead) {
                 ++frames;
                 const qsizetype eq = line.indexOf("= ");

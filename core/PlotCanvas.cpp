@@ -197,9 +197,17 @@ void PlotCanvas::ScheduleUpdate()
 // thousands of short segments, and QPainter's per-call overhead (a wide pen is
 // stroked as an outline) would cost several milliseconds per redraw. Pixel i
 // covers [i - 0.5, i + 0.5) in pixel coordinates.
+void PlotCanvas::BeginRaster()
+{
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_w = m_image.width();
+    m_h = m_image.height();
+}
+
 void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
 {
-    const int w = m_image.width(), h = m_image.height();
+    const int w = m_w, h = m_h;
     const double right = w - 0.5, bottom = h - 0.5;
     // Most segments of a trace lie inside the canvas; only the others need cutting.
     const bool inside = ax >= -0.5 && ax < right && bx >= -0.5 && bx < right && ay >= -0.5 && ay < bottom &&
@@ -220,8 +228,8 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
 
     if (Dotted()) {
         FlushRuns();
-        uchar *bits = m_image.bits();
-        const qsizetype stride = m_image.bytesPerLine();
+        uchar *bits = m_bits;
+        const qsizetype stride = m_stride;
         int err = dx + dy;
         for (int step = 0;; ++step) {
             if ((step & 1) == 0)
@@ -261,59 +269,51 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
             const int kEnd = j == dx ? D : int(((2 * int64_t(j) + 1) * D + twoDx - 1) / twoDx) - 1;
             const int ya = y0 + sy * kStart, yb = y0 + sy * kEnd;
             const int x = x0 + sx * j;
-            AddRun(x, std::min(ya, yb), std::max(ya, yb));
-            if (wide && x + 1 < w)
-                AddRun(x + 1, std::min(ya, yb), std::max(ya, yb));
+            AddRun(x, std::min(ya, yb), std::max(ya, yb), wide && x + 1 < w);
             kStart = kEnd + 1;
         }
     } else {
         const int64_t twoDx = 2 * int64_t(dx);
         for (int k = 0; k <= dx; ++k) {
             const int y = dx == 0 ? y0 : y0 + sy * int((2 * int64_t(k) * D + dx) / twoDx);
-            AddRun(x0 + sx * k, y, (wide && y + 1 < h) ? y + 1 : y);
+            AddRun(x0 + sx * k, y, (wide && y + 1 < h) ? y + 1 : y, false);
         }
     }
 }
 
-void PlotCanvas::AddRun(int x, int lo, int hi)
+// A run joins the pending one when it is of the same column and kind and they
+// overlap or touch; otherwise the pending run is written out and this one waits.
+inline void PlotCanvas::AddRun(int x, int lo, int hi, bool pair)
 {
-    for (Run &r : m_runs) {
-        if (r.x == x && lo <= r.hi + 1 && hi >= r.lo - 1) {
-            r.lo = std::min(r.lo, lo);
-            r.hi = std::max(r.hi, hi);
-            return;
-        }
+    Run &r = m_run;
+    if (r.x == x && r.pair == pair && lo <= r.hi + 1 && hi >= r.lo - 1) {
+        r.lo = std::min(r.lo, lo);
+        r.hi = std::max(r.hi, hi);
+        return;
     }
-    // The slot of the same column (a run apart from this one), else a free one, else
-    // the one farthest away.
-    Run *slot = nullptr;
-    for (Run &r : m_runs)
-        if (r.x == x)
-            slot = &r;
-    for (Run &r : m_runs)
-        if (!slot && r.x < 0)
-            slot = &r;
-    if (!slot)
-        slot = std::abs(m_runs[0].x - x) >= std::abs(m_runs[1].x - x) ? &m_runs[0] : &m_runs[1];
-    FlushRun(*slot);
-    *slot = Run{x, lo, hi};
-}
-
-void PlotCanvas::FlushRun(Run &r)
-{
-    if (r.x >= 0) {
-        uchar *p = m_image.bits() + r.lo * m_image.bytesPerLine() + qsizetype(r.x) * 4;
-        const qsizetype stride = m_image.bytesPerLine();
-        for (int y = r.lo; y <= r.hi; ++y, p += stride)
-            *reinterpret_cast<QRgb *>(p) = m_runColour;
-    }
-    r = Run{};
+    FlushRuns();
+    r = Run{x, lo, hi, pair};
 }
 
 void PlotCanvas::FlushRuns()
 {
-    for (Run &r : m_runs)
-        FlushRun(r);
+    Run &r = m_run;
+    if (r.x < 0)
+        return;
+    const qsizetype stride = m_stride;
+    QRgb *p = reinterpret_cast<QRgb *>(m_bits + r.lo * stride) + r.x;
+    const QRgb colour = m_runColour;
+    const int n = r.hi - r.lo + 1;
+    if (r.pair) {
+        for (int i = 0; i < n; ++i, p = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p) + stride)) {
+            p[0] = colour;
+            p[1] = colour;
+        }
+    } else {
+        for (int i = 0; i < n; ++i, p = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p) + stride))
+            *p = colour;
+    }
+    r.x = -1;
 }
 
 void PlotCanvas::Cls()
@@ -332,6 +332,7 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2)
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
     FitImage();
+    BeginRaster();
     RasterLine(ToPixelX(x1), ToPixelY(y1), ToPixelX(x2), ToPixelY(y2));
     FlushRuns();
     ScheduleUpdate();
@@ -344,6 +345,7 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
     const double w = InnerPixelWidth(), h = InnerPixelHeight();
     if (w > 0 && h > 0) {
         FitImage();
+        BeginRaster();
         const double kx = w / ScaleWidth(), ky = h / ScaleHeight();
         const double left = ScaleLeft(), top = ScaleTop();
         double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;

@@ -174,20 +174,26 @@ protected:
 
 private:
     void RasterLine(double ax, double ay, double bx, double by);
-    // Solid pixels go through column runs: a run joins a pending run of its column
-    // when they touch, so a dense trace writes each pixel once.
+    // Solid pixels go through column runs: a run joins the pending run when they
+    // touch, so a dense trace writes most pixels once. A pair run also covers the
+    // column to its right (the second pixel of a wide steep line).
     struct Run {
         int x = -1, lo = 0, hi = -1;
+        bool pair = false;
     };
-    void AddRun(int x, int lo, int hi);
-    void FlushRun(Run &r);
+    void AddRun(int x, int lo, int hi, bool pair);
     void FlushRuns();
+    // The back buffer as RasterLine writes it, read once per line or polyline.
+    void BeginRaster();
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    int m_w = 0, m_h = 0;
     void ScheduleUpdate();
     void FitImage();
     void InvertCross();
 
     double m_crossX = std::nan(""), m_crossY = std::nan("");
-    std::array<Run, 2> m_runs{};
+    Run m_run;
     QRgb m_runColour = 0;
 
     QImage m_image;

@@ -6,6 +6,7 @@
 #include "Renderer.h"
 #include "platform/Platform.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -288,6 +290,62 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 1);
         QVERIFY(std::fabs(spy.at(0).at(3).toFloat() - counts) < 1e-3);
+    }
+
+    // Whole redraws without text (fonts differ between machines) on the main plot's
+    // and a full-screen canvas: the pictures hash to what the canvas drew when it set
+    // every pixel of a line one at a time. Noisy traces make dense bands, zoomed ones
+    // long steep and shallow lines and sample dots; an inverted trace, level cursors,
+    // far values and the trigger marks are in as well.
+    void scenesAsBefore_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("horizZoom");
+        QTest::addColumn<int>("vertZoom");
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60 << QByteArray("MAIN_DENSE");
+        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20 << QByteArray("MAIN_ZOOM");
+        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20 << QByteArray("FULL_WHOLE");
+        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120 << QByteArray("FULL_DENSE");
+        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20 << QByteArray("FULL_ZOOM");
+    }
+    void scenesAsBefore()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, horizZoom);
+        QFETCH(int, vertZoom);
+        QFETCH(int, noise);
+        QFETCH(QByteArray, sha1);
+        PlotCanvas canvas;
+        canvas.resize(size);
+        Drawing d;
+        QRandomGenerator rng(11);
+        for (int t = 1; t <= 6; ++t) {
+            d.on[size_t(t)] = true;
+            for (int i = 0; i <= 3072; ++i)
+                d.at(t, i) = float(std::clamp(100 * std::sin(i * 0.01 * t) + rng.bounded(double(noise)) - noise / 2.0,
+                                              -127.0, 127.0));
+        }
+        d.at(4, 1200) = 5e6f;       // a math trace far off the scale
+        d.at(4, 1201) = -5e6f;
+        d.inverted[2] = true;
+        d.offsets = {0, 10, -20, 30, -40, 0, 5};
+        d.levelPos = {50, -20, 90};
+        d.levelOn = {true, true, true};
+        d.a.HorizPan = 0.4;
+        d.a.HorizZoom = horizZoom;
+        d.a.VertZoom = vertZoom;
+        d.a.DotsWanted = true;
+        d.a.TriggerLevel = 25;
+        d.a.TriggerSample = 1500;
+        d.a.TriggerMarkOn = 1;
+        d.draw(canvas);
+        const QImage &img = canvas.Image();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int y = 0; y < img.height(); ++y)
+            hash.addData(QByteArrayView(img.constScanLine(y), img.width() * 4));
+        QCOMPARE(hash.result().toHex(), sha1);
     }
 
     // Labels and the trigger line attached to a canvas follow the renderer.
