@@ -262,21 +262,40 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
     // where it falls off the canvas.
     const bool wide = DrawWidth() >= 2;
     const int D = -dy;
+    // Sizes are bounded by the image, so 2 x width x height fits an int.
     if (dx < D) {
-        const int64_t twoDx = 2 * int64_t(dx);
+        // Column j + 1 starts at pixel ceil((2 j + 1) D / 2dx); the quotient is carried
+        // from column to column.
+        const int m = 2 * dx;
+        const int a = m > 0 ? (2 * D) / m : 0, b = m > 0 ? (2 * D) % m : 0;
+        int f = m > 0 ? (D - 1) / m : D, r = m > 0 ? (D - 1) % m : 0;
         int kStart = 0;
         for (int j = 0; j <= dx; ++j) {
-            const int kEnd = j == dx ? D : int(((2 * int64_t(j) + 1) * D + twoDx - 1) / twoDx) - 1;
+            const int kEnd = j == dx ? D : f;
             const int ya = y0 + sy * kStart, yb = y0 + sy * kEnd;
             const int x = x0 + sx * j;
             AddRun(x, std::min(ya, yb), std::max(ya, yb), wide && x + 1 < w);
             kStart = kEnd + 1;
+            f += a;
+            r += b;
+            if (r >= m) {
+                r -= m;
+                ++f;
+            }
         }
     } else {
-        const int64_t twoDx = 2 * int64_t(dx);
+        // Row offset floor((2 k D + dx) / 2dx), carried from pixel to pixel: each step
+        // adds 2D <= 2dx, so at most one carry.
+        const int m = 2 * dx;
+        int q = 0, r = dx;
         for (int k = 0; k <= dx; ++k) {
-            const int y = dx == 0 ? y0 : y0 + sy * int((2 * int64_t(k) * D + dx) / twoDx);
+            const int y = y0 + sy * q;
             AddRun(x0 + sx * k, y, (wide && y + 1 < h) ? y + 1 : y, false);
+            r += 2 * D;
+            if (r >= m) {
+                r -= m;
+                ++q;
+            }
         }
     }
 }

@@ -304,11 +304,11 @@ private slots:
         QTest::addColumn<int>("vertZoom");
         QTest::addColumn<int>("noise");
         QTest::addColumn<QByteArray>("sha1");
-        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60 << QByteArray("MAIN_DENSE");
-        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20 << QByteArray("MAIN_ZOOM");
-        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20 << QByteArray("FULL_WHOLE");
-        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120 << QByteArray("FULL_DENSE");
-        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20 << QByteArray("FULL_ZOOM");
+        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60 << QByteArray("bdcd7329dd691677ccbb94d0d9e29f747e883ac7");
+        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20 << QByteArray("d2ed3442f14b1c00995217cfbdc9108b8806a805");
+        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20 << QByteArray("251bc3f4d0b51af2e23982a27c6753c93d63d866");
+        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120 << QByteArray("5c28af628067fc7c7a9122d3b7950f1479ce0516");
+        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20 << QByteArray("26f53b9560ab56ae5182c7d89a5bfc8c5cdbafa9");
     }
     void scenesAsBefore()
     {
