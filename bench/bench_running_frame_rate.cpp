@@ -129,7 +129,7 @@ double Ceiling(const TimeBaseRow &row, double period, double record)
         return 1.0 / (std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds);
     if (record < ShotSleepSeconds)
         return 1.0 / TickSeconds;
-    return 1.0 / ((std::floor(record / TickSeconds) + 2.0) * TickSeconds);
+    return 1.0 / ((std::floor(record / TickSeconds + 1e-9) + 2.0) * TickSeconds);
 }
 
 bool WriteSettings(const QString &config, int row, bool load)

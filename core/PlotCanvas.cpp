@@ -267,8 +267,17 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         // Column j + 1 starts at pixel ceil((2 j + 1) D / 2dx); the quotient is carried
         // from column to column.
         const int m = 2 * dx;
-        const int a = m > 0 ? (2 * D) / m : 0, b = m > 0 ? (2 * D) % m : 0;
-        int f = m > 0 ? (D - 1) / m : D, r = m > 0 ? (D - 1) % m : 0;
+        int a = 0, b = 0, f = D, r = 0;
+        if (m == 2) {   // the common one-column step, without a division
+            a = D;
+            f = (D - 1) >> 1;
+            r = (D - 1) & 1;
+        } else if (m > 2) {
+            a = (2 * D) / m;
+            b = (2 * D) % m;
+            f = (D - 1) / m;
+            r = (D - 1) % m;
+        }
         int kStart = 0;
         for (int j = 0; j <= dx; ++j) {
             const int kEnd = j == dx ? D : f;
