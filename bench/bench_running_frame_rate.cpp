@@ -7,7 +7,8 @@
 // Two loads per row: 0 = the four channels as the program starts, 1 = also both
 // math traces (ch1 + ch2, ch1 - ch2) and two spectra (channel 1 and math trace 1).
 // KORVANE_FRAME_RATE_SECONDS sets the measuring time per run (default 4 s; it is
-// stretched to at least four frames at the slow rows). A table follows the Google
+// stretched to at least four frames at the slow rows). KORVANE_FRAME_RATE_PROGRAM
+// names another build of the program to measure (in its own program folder). A table follows the Google
 // Benchmark output, with a FAIL line for every run below 95 % of its ceiling and
 // the process exits non-zero then.
 //
@@ -15,9 +16,14 @@
 //  - refresh and repetitive sampling: a record shorter than the 1 ms shot sleep
 //    completes within the tick that started it, one frame a tick; a longer one is
 //    read by the first tick after it completed, floor(T / P) + 1 ticks on, and the
-//    tick after that starts the next capture: floor(T / P) + 2 ticks a frame;
+//    tick after that starts the next capture: floor(T / P) + 2 ticks a frame. A
+//    capture starts a little after its tick began and waits for its trigger, so a
+//    record within 1 % below a whole number of ticks (9.999 ms) counts as that many;
 //  - roll mode: a tick redraws when more than 10 samples arrived since the last
-//    redraw, every ceil(11 x sample period / P) ticks.
+//    redraw, every ceil(11 x sample period / P) ticks, but only once the capture
+//    has triggered: the pretrigger part of each record (fraction F) comes all at
+//    once, and a record (plus the tick that reads it and the one that starts the
+//    next) takes T + 2P. Roll rows are measured over at least one whole record.
 // The physical limit is min(100, 1 / T).
 //
 // The real program runs unattended (automation mode, offscreen unless
@@ -93,6 +99,11 @@ public:
             }
             if (line.startsWith("GetSampleDepth() = "))
                 depth = line.mid(19).toInt();
+            if (line.startsWith("SetPreTrigDepth(")) {
+                const qsizetype comma = line.indexOf(','), close = line.indexOf(')');
+                if (comma > 0 && close > comma)
+                    pretrigger = line.mid(comma + 1, close - comma - 1).toDouble();
+            }
             m_previousWasRead = line.startsWith("GetBuffer");
             start = end + 1;
         }
@@ -102,6 +113,7 @@ public:
 
     double period = 0;
     int depth = 0;
+    double pretrigger = 0;
 
 private:
     QFile m_file;
@@ -123,13 +135,15 @@ std::vector<RowResult> &Results()
     return results;
 }
 
-double Ceiling(const TimeBaseRow &row, double period, double record)
+double Ceiling(const TimeBaseRow &row, double period, double record, double pretrigger)
 {
-    if (row.mode == TimeBaseMode::Roll)
-        return 1.0 / (std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds);
+    if (row.mode == TimeBaseMode::Roll) {
+        const double perDraw = std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds;
+        return (1.0 - pretrigger) * record / perDraw / (record + 2 * TickSeconds);
+    }
     if (record < ShotSleepSeconds)
         return 1.0 / TickSeconds;
-    return 1.0 / ((std::floor(record / TickSeconds + 1e-9) + 2.0) * TickSeconds);
+    return 1.0 / ((std::floor(record / TickSeconds + 0.01) + 2.0) * TickSeconds);
 }
 
 bool WriteSettings(const QString &config, int row, bool load)
@@ -181,7 +195,7 @@ void BM_RunningFrameRate(benchmark::State &state)
         p.setStandardErrorFile(QProcess::nullDevice());
         // A run stopped with Ctrl+C must not leave the program running on its own.
         p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        p.start(QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7"), {});
+        p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
         if (!p.waitForStarted(10000)) {
             fail("the program did not start");
             return;
@@ -198,7 +212,7 @@ void BM_RunningFrameRate(benchmark::State &state)
             frames += n;
             return n;
         };
-        const qint64 startLimitMs = 30000 + qint64(4 * 1000 * 3000 * 0.4);   // a 4 s/div record is 120 s
+        const qint64 startLimitMs = 60000;   // start-up, and the first records of the slowest refresh row
         while (frames < 2 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running) {
             ::usleep(1000);
             poll();
@@ -209,8 +223,10 @@ void BM_RunningFrameRate(benchmark::State &state)
         const double cpu0 = CpuSeconds(pid);
         const int frames0 = frames;
         const double record = follower.depth * follower.period;
-        const double cycle = 1.0 / std::max(1e-3, Ceiling(row, follower.period, record));
-        const double window = std::max(seconds, 4 * cycle);
+        const double cycle = row.mode == TimeBaseMode::Roll
+                                 ? record + 2 * TickSeconds
+                                 : 4.0 / std::max(1e-3, Ceiling(row, follower.period, record, follower.pretrigger));
+        const double window = std::max(seconds, cycle);
         double t1 = t0, cpu1 = cpu0;
         int frames1 = frames0;
         while (p.state() == QProcess::Running) {
@@ -236,7 +252,7 @@ void BM_RunningFrameRate(benchmark::State &state)
         r.recordS = record;
         r.fps = r.frames / (t1 - t0);
         r.cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / r.frames;
-        r.ceiling = Ceiling(row, follower.period, record);
+        r.ceiling = Ceiling(row, follower.period, record, follower.pretrigger);
         r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
         r.measured = true;
         state.SetIterationTime(t1 - t0);
