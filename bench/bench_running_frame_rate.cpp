@@ -32,7 +32,8 @@
 // records (PlotNow follows the read), so the driver trace marks each frame; the
 // trace is followed as it grows and each frame is timed as it appears. The CPU
 // time is the sum of the run times of the program's threads (/proc/<pid>/task/*/
-// schedstat, nanoseconds) between the first and the last frame of the window.
+// schedstat, nanoseconds) between the first and the last frame of the window, per
+// frame and per 10 ms tick (at the slow rows most ticks only wait for the record).
 #include "TimeBaseTable.h"
 
 #include <benchmark/benchmark.h>
@@ -124,7 +125,7 @@ private:
 struct RowResult {
     int row = 0;
     int load = 0;
-    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, recordS = 0;
+    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, recordS = 0;
     int frames = 0;
     bool measured = false;
 };
@@ -252,6 +253,7 @@ void BM_RunningFrameRate(benchmark::State &state)
         r.recordS = record;
         r.fps = r.frames / (t1 - t0);
         r.cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / r.frames;
+        r.cpuMsPerTick = (cpu1 - cpu0) * 1000.0 / ((t1 - t0) / TickSeconds);
         r.ceiling = Ceiling(row, follower.period, record, follower.pretrigger);
         r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
         r.measured = true;
@@ -263,6 +265,7 @@ void BM_RunningFrameRate(benchmark::State &state)
     state.counters["physical_fps"] = r.physical;
     state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
     state.counters["cpu_ms_per_frame"] = r.cpuMsPerFrame;
+    state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
     Results().push_back(r);
 }
 
@@ -286,15 +289,15 @@ int main(int argc, char **argv)
     bool pass = true;
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
-    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s\n", "row", "load", "timebase", "record_ms", "fps",
-                "ceiling", "physical", "%ceil", "cpu_ms");
+    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s\n", "row", "load", "timebase", "record_ms", "fps",
+                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick");
     for (const RowResult &r : Results()) {
         const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
         const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
         pass = pass && ok;
-        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f%s\n", r.row, r.load,
+        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f%s\n", r.row, r.load,
                     TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
-                    r.cpuMsPerFrame, ok ? "" : "  FAIL");
+                    r.cpuMsPerFrame, r.cpuMsPerTick, ok ? "" : "  FAIL");
     }
     std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
     return pass ? 0 : 1;
