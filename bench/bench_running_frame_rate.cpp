@@ -20,10 +20,11 @@
 //    capture starts a little after its tick began and waits for its trigger, so a
 //    record within 1 % below a whole number of ticks (9.999 ms) counts as that many;
 //  - roll mode: a tick redraws when more than 10 samples arrived since the last
-//    redraw, every ceil(11 x sample period / P) ticks, but only once the capture
-//    has triggered: the pretrigger part of each record (fraction F) comes all at
-//    once, and a record (plus the tick that reads it and the one that starts the
-//    next) takes T + 2P. Roll rows are measured over at least one whole record.
+//    redraw, every ceil(11 x sample period / P) ticks. Roll rows are measured
+//    while the first record after start-up fills (at most 80 % of it), which is
+//    drawn as its samples come; a later record waits for its trigger and brings
+//    its pretrigger part at once, a pause that belongs to the trigger, not to the
+//    tick.
 // The physical limit is min(100, 1 / T).
 //
 // The real program runs unattended (automation mode, offscreen unless
@@ -100,11 +101,6 @@ public:
             }
             if (line.startsWith("GetSampleDepth() = "))
                 depth = line.mid(19).toInt();
-            if (line.startsWith("SetPreTrigDepth(")) {
-                const qsizetype comma = line.indexOf(','), close = line.indexOf(')');
-                if (comma > 0 && close > comma)
-                    pretrigger = line.mid(comma + 1, close - comma - 1).toDouble();
-            }
             m_previousWasRead = line.startsWith("GetBuffer");
             start = end + 1;
         }
@@ -114,7 +110,6 @@ public:
 
     double period = 0;
     int depth = 0;
-    double pretrigger = 0;
 
 private:
     QFile m_file;
@@ -136,12 +131,10 @@ std::vector<RowResult> &Results()
     return results;
 }
 
-double Ceiling(const TimeBaseRow &row, double period, double record, double pretrigger)
+double Ceiling(const TimeBaseRow &row, double period, double record)
 {
-    if (row.mode == TimeBaseMode::Roll) {
-        const double perDraw = std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds;
-        return (1.0 - pretrigger) * record / perDraw / (record + 2 * TickSeconds);
-    }
+    if (row.mode == TimeBaseMode::Roll)
+        return 1.0 / (std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds);
     if (record < ShotSleepSeconds)
         return 1.0 / TickSeconds;
     return 1.0 / ((std::floor(record / TickSeconds + 0.01) + 2.0) * TickSeconds);
@@ -224,10 +217,9 @@ void BM_RunningFrameRate(benchmark::State &state)
         const double cpu0 = CpuSeconds(pid);
         const int frames0 = frames;
         const double record = follower.depth * follower.period;
-        const double cycle = row.mode == TimeBaseMode::Roll
-                                 ? record + 2 * TickSeconds
-                                 : 4.0 / std::max(1e-3, Ceiling(row, follower.period, record, follower.pretrigger));
-        const double window = std::max(seconds, cycle);
+        const double window = row.mode == TimeBaseMode::Roll
+                                  ? std::min(seconds, 0.8 * record)
+                                  : std::max(seconds, 4.0 / std::max(1e-3, Ceiling(row, follower.period, record)));
         double t1 = t0, cpu1 = cpu0;
         int frames1 = frames0;
         while (p.state() == QProcess::Running) {
@@ -254,7 +246,7 @@ void BM_RunningFrameRate(benchmark::State &state)
         r.fps = r.frames / (t1 - t0);
         r.cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / r.frames;
         r.cpuMsPerTick = (cpu1 - cpu0) * 1000.0 / ((t1 - t0) / TickSeconds);
-        r.ceiling = Ceiling(row, follower.period, record, follower.pretrigger);
+        r.ceiling = Ceiling(row, follower.period, record);
         r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
         r.measured = true;
         state.SetIterationTime(t1 - t0);
