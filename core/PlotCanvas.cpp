@@ -193,10 +193,6 @@ void PlotCanvas::ScheduleUpdate()
     });
 }
 
-// Lines, boxes and points are written straight into the back buffer: a trace is
-// thousands of short segments, and QPainter's per-call overhead (a wide pen is
-// stroked as an outline) would cost several milliseconds per redraw. Pixel i
-// covers [i - 0.5, i + 0.5) in pixel coordinates.
 void PlotCanvas::BeginRaster()
 {
     m_bits = m_image.bits();
@@ -205,6 +201,10 @@ void PlotCanvas::BeginRaster()
     m_h = m_image.height();
 }
 
+// Lines, boxes and points are written straight into the back buffer: a trace is
+// thousands of short segments, and QPainter's per-call overhead (a wide pen is
+// stroked as an outline) would cost several milliseconds per redraw. Pixel i
+// covers [i - 0.5, i + 0.5) in pixel coordinates.
 void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
 {
     const int w = m_w, h = m_h;
