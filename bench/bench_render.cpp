@@ -1,6 +1,8 @@
 // Cost of one redraw by the trace renderer into the real canvas (QImage back
 // buffer), for the main plot, the spectrum window and a full-screen canvas.
-// "tick_%" is the share of the default 10 ms acquisition tick one redraw takes.
+// "tick_%" is the share of the default 10 ms acquisition tick one redraw takes;
+// "redraw_cpu_ms" is the CPU time of the drawing thread per redraw, which a busy
+// machine that takes the CPU away now and then leaves as it is.
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
 #include "Renderer.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -103,19 +106,30 @@ const QSize MainPlotSize(Platform::TwipsToPixelsX(5175), Platform::TwipsToPixels
 const QSize SpectrumSize(Platform::TwipsToPixelsX(5295), Platform::TwipsToPixelsY(2475));
 const QSize FullScreenSize(1920, 1030);
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void Run(benchmark::State &state, QSize size, const GraphArgs &a, Scene &scene)
 {
     PlotCanvas canvas;
     canvas.resize(size);
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         DrawGraph(canvas, a, scene.xMin, scene.xMax, scene.yMin, scene.yMax);
         benchmark::DoNotOptimize(canvas.Image().constBits());
+        cpuSeconds += ThreadCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double perRedraw = seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double perRedraw = seconds / n;
     state.counters["redraw_ms"] = perRedraw * 1e3;
+    state.counters["redraw_cpu_ms"] = cpuSeconds / n * 1e3;
     state.counters["tick_%"] = perRedraw / 0.010 * 100;   // share of the 10 ms acquisition tick
 }
 

@@ -1,12 +1,42 @@
-// Frames per second that the running program draws with four simulated modules
-// at 2 us/div, next to the ceiling of the 10 ms acquisition tick, and the CPU
-// time the program used per frame.
+// Frames per second that the running program draws with four simulated modules at
+// each of the 28 timebase rows, next to the ceiling the acquisition tick allows and
+// the physical limit of the record, and the CPU time the program spends per frame.
 //
-// The real program runs unattended (automation mode, offscreen, private
-// settings). Every drawn record in refresh mode is read with one
-// GetBufferBlocksMultiChan call, so the driver trace counts the frames; the
-// program's CPU time comes from /proc/<pid>/stat (user + system) just before it
-// is asked to close.
+//   bench_running_frame_rate [--benchmark_filter=BM_RunningFrameRate/<row>/<load>]
+//
+// Two loads per row: 0 = the four channels as the program starts, 1 = also both
+// math traces (ch1 + ch2, ch1 - ch2) and two spectra (channel 1 and math trace 1).
+// KORVANE_FRAME_RATE_SECONDS sets the measuring time per run (default 4 s; it is
+// stretched to at least four frames at the slow rows). KORVANE_FRAME_RATE_PROGRAM
+// names another build of the program to measure (in its own program folder). A table follows the Google
+// Benchmark output, with a FAIL line for every run below 95 % of its ceiling and
+// the process exits non-zero then.
+//
+// The ceiling of the tick machine, tick period P (10 ms), record time T:
+//  - refresh and repetitive sampling: a record shorter than the 1 ms shot sleep
+//    completes within the tick that started it, one frame a tick; a longer one is
+//    read by the first tick after it completed, floor(T / P) + 1 ticks on, and the
+//    tick after that starts the next capture: floor(T / P) + 2 ticks a frame. A
+//    capture starts a little after its tick began and waits for its trigger, so a
+//    record within 1 % below a whole number of ticks (9.999 ms) counts as that many;
+//  - roll mode: a tick redraws when more than 10 samples arrived since the last
+//    redraw, every ceil(11 x sample period / P) ticks. Roll rows are measured
+//    while the first record after start-up fills (at most 80 % of it), which is
+//    drawn as its samples come; a later record waits for its trigger and brings
+//    its pretrigger part at once, a pause that belongs to the trigger, not to the
+//    tick.
+// The physical limit is min(100, 1 / T).
+//
+// The real program runs unattended (automation mode, offscreen unless
+// QT_QPA_PLATFORM is set, private settings holding the timebase and the load).
+// Every drawn frame asks the driver for the sample period right after reading the
+// records (PlotNow follows the read), so the driver trace marks each frame; the
+// trace is followed as it grows and each frame is timed as it appears. The CPU
+// time is the sum of the run times of the program's threads (/proc/<pid>/task/*/
+// schedstat, nanoseconds) between the first and the last frame of the window, per
+// frame and per 10 ms tick (at the slow rows most ticks only wait for the record).
+#include "TimeBaseTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,96 +45,232 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-double ProcessCpuSeconds(qint64 pid)
+constexpr double TickSeconds = 0.010;
+constexpr double ShotSleepSeconds = 0.001;
+constexpr double PassShare = 0.95;
+
+// Nanoseconds on a CPU of every thread of the process, or -1 once it is gone.
+double CpuSeconds(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = f.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the whole line: 12 and 13 here.
-    if (fields.size() < 14)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    double ns = 0;
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e9;
 }
 
-int CountLines(const QString &path, const QByteArray &prefix)
+// Follows the growing driver trace and reports each frame as it appears.
+class TraceFollower {
+public:
+    explicit TraceFollower(const QString &path) : m_file(path) {}
+
+    // New frames since the last call; the record's sample period comes with them.
+    int Poll()
+    {
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
+            return 0;
+        m_pending += m_file.readAll();
+        int frames = 0;
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype end = m_pending.indexOf('\n', start);
+            if (end < 0)
+                break;
+            const QByteArray line = m_pending.mid(start, end - start);
+            if (line.startsWith("GetSamplePeriod(-1") && m_previousWasRead) {
+                ++frames;
+                const qsizetype eq = line.indexOf("= ");
+                if (eq > 0)
+                    period = line.mid(eq + 2).toDouble();
+            }
+            if (line.startsWith("GetSampleDepth() = "))
+                depth = line.mid(19).toInt();
+            m_previousWasRead = line.startsWith("GetBuffer");
+            start = end + 1;
+        }
+        m_pending.remove(0, start);
+        return frames;
+    }
+
+    double period = 0;
+    int depth = 0;
+
+private:
+    QFile m_file;
+    QByteArray m_pending;
+    bool m_previousWasRead = false;
+};
+
+struct RowResult {
+    int row = 0;
+    int load = 0;
+    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, recordS = 0;
+    int frames = 0;
+    bool measured = false;
+};
+
+std::vector<RowResult> &Results()
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    int n = 0;
-    while (!f.atEnd())
-        if (f.readLine().startsWith(prefix))
-            ++n;
-    return n;
+    static std::vector<RowResult> results;
+    return results;
+}
+
+double Ceiling(const TimeBaseRow &row, double period, double record)
+{
+    if (row.mode == TimeBaseMode::Roll)
+        return 1.0 / (std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds);
+    if (record < ShotSleepSeconds)
+        return 1.0 / TickSeconds;
+    return 1.0 / ((std::floor(record / TickSeconds + 0.01) + 2.0) * TickSeconds);
+}
+
+bool WriteSettings(const QString &config, int row, bool load)
+{
+    QDir().mkpath(config + QStringLiteral("/KorvaneX7"));
+    QFile ini(config + QStringLiteral("/KorvaneX7/KorvaneX7.ini"));
+    QByteArray text = "[ScopeSettings]\nTimeBase=" + QByteArray::number(row) + "\n";
+    if (load)
+        text += "[MathTabSettings]\nMathChannelEn1=1\nMathChannelEn2=1\nMath1ChannelB=1\nMath2Operator=1\n"
+                "Math2ChannelB=1\nMath1FFT=True\n"
+                "[Channel1Settings]\nChannelFFT=True\n";
+    return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
 }
 
 void BM_RunningFrameRate(benchmark::State &state)
 {
-    const double seconds = double(state.range(0));
-    double fps = 0, cpuPerFrameMs = 0;
+    const int rowIndex = int(state.range(0));
+    const bool load = state.range(1) != 0;
+    const TimeBaseRow &row = TimeBaseTable::Row(rowIndex);
+    const double seconds = std::max(0.5, qEnvironmentVariable("KORVANE_FRAME_RATE_SECONDS", QStringLiteral("4")).toDouble());
+    RowResult r;
+    r.row = rowIndex;
+    r.load = load ? 1 : 0;
+    // A run that could not be measured is a failed row in the table.
+    auto fail = [&](const char *why) {
+        Results().push_back(r);
+        state.SkipWithError(why);
+    };
     for (auto _ : state) {
         QTemporaryDir dir;
-        // 2 us/div, chosen as a user leaves it: in the program's stored settings.
-        QDir().mkpath(dir.filePath(QStringLiteral("KorvaneX7")));
-        QFile ini(dir.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("[ScopeSettings]\nTimeBase=8\n") < 0) {
-            state.SkipWithError("the settings file could not be written");
+        const QString config = dir.filePath(QStringLiteral("config"));
+        if (!WriteSettings(config, rowIndex, load)) {
+            fail("the settings file could not be written");
             return;
         }
-        ini.close();
         const QString trace = dir.filePath(QStringLiteral("trace.txt"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
         env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
         env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
+        env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7"), {});
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        // A run stopped with Ctrl+C must not leave the program running on its own.
+        p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
         if (!p.waitForStarted(10000)) {
-            state.SkipWithError("the program did not start");
+            fail("the program did not start");
             return;
         }
-        // Start-up is over once the first frames are read; measure from then on.
-        QElapsedTimer startWait;
-        startWait.start();
-        while (CountLines(trace, "GetBufferBlocksMultiChan(") < 5 && startWait.elapsed() < 20000)
-            p.waitForFinished(50);
-        const int frames0 = CountLines(trace, "GetBufferBlocksMultiChan(");
-        const double cpu0 = ProcessCpuSeconds(p.processId());
-        QElapsedTimer t;
-        t.start();
-        p.waitForFinished(int(seconds * 1000));
-        const double cpu1 = ProcessCpuSeconds(p.processId());
-        const int frames1 = CountLines(trace, "GetBufferBlocksMultiChan(");
-        const double elapsed = double(t.elapsed()) / 1000.0;
+        const qint64 pid = p.processId();
+        TraceFollower follower(trace);
+        QElapsedTimer clock;
+        clock.start();
+        // Start-up is over once two frames have been drawn; the window starts at the
+        // next frame, and ends at the last frame once the time is up.
+        int frames = 0;
+        auto poll = [&] {
+            const int n = follower.Poll();
+            frames += n;
+            return n;
+        };
+        const qint64 startLimitMs = 60000;   // start-up, and the first records of the slowest refresh row
+        while (frames < 2 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running) {
+            ::usleep(1000);
+            poll();
+        }
+        while (poll() == 0 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running)
+            ::usleep(500);
+        const double t0 = double(clock.nsecsElapsed()) / 1e9;
+        const double cpu0 = CpuSeconds(pid);
+        const int frames0 = frames;
+        const double record = follower.depth * follower.period;
+        const double window = row.mode == TimeBaseMode::Roll
+                                  ? std::min(seconds, 0.8 * record)
+                                  : std::max(seconds, 4.0 / std::max(1e-3, Ceiling(row, follower.period, record)));
+        double t1 = t0, cpu1 = cpu0;
+        int frames1 = frames0;
+        while (p.state() == QProcess::Running) {
+            ::usleep(500);
+            if (poll() > 0) {
+                t1 = double(clock.nsecsElapsed()) / 1e9;
+                cpu1 = CpuSeconds(pid);
+                frames1 = frames;
+            }
+            if (double(clock.nsecsElapsed()) / 1e9 - t0 > window)
+                break;
+        }
         p.terminate();
-        p.waitForFinished(10000);
-        const int frames = frames1 - frames0;
-        fps = frames / elapsed;
-        cpuPerFrameMs = frames > 0 ? (cpu1 - cpu0) * 1000.0 / frames : 0;
-        state.SetIterationTime(elapsed);
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        r.frames = frames1 - frames0;
+        if (r.frames < 2 || t1 <= t0 || cpu0 < 0 || cpu1 < 0) {
+            fail("too few frames were drawn to measure");
+            return;
+        }
+        r.recordS = record;
+        r.fps = r.frames / (t1 - t0);
+        r.cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / r.frames;
+        r.cpuMsPerTick = (cpu1 - cpu0) * 1000.0 / ((t1 - t0) / TickSeconds);
+        r.ceiling = Ceiling(row, follower.period, record);
+        r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
+        r.measured = true;
+        state.SetIterationTime(t1 - t0);
     }
-    state.counters["frames_per_s"] = fps;
-    state.counters["tick_ceiling_fps"] = 1000.0 / 10.0;
-    state.counters["cpu_ms_per_frame"] = cpuPerFrameMs;
-    state.counters["budget_ms"] = 10.0;
+    state.SetLabel(row.text);
+    state.counters["frames_per_s"] = r.fps;
+    state.counters["tick_ceiling_fps"] = r.ceiling;
+    state.counters["physical_fps"] = r.physical;
+    state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
+    state.counters["cpu_ms_per_frame"] = r.cpuMsPerFrame;
+    state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
+    Results().push_back(r);
+}
+
+void Arguments(benchmark::internal::Benchmark *b)
+{
+    for (int load = 0; load <= 1; ++load)
+        for (int row = 0; row < TimeBaseTable::Rows; ++row)
+            b->Args({row, load});
 }
 
 } // namespace
 
-BENCHMARK(BM_RunningFrameRate)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RunningFrameRate)->Apply(Arguments)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
@@ -112,5 +278,19 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    bool pass = true;
+    std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
+                TickSeconds * 1000);
+    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s\n", "row", "load", "timebase", "record_ms", "fps",
+                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick");
+    for (const RowResult &r : Results()) {
+        const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
+        const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
+        pass = pass && ok;
+        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f%s\n", r.row, r.load,
+                    TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
+                    r.cpuMsPerFrame, r.cpuMsPerTick, ok ? "" : "  FAIL");
+    }
+    std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
+    return pass ? 0 : 1;
 }

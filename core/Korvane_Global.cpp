@@ -4,6 +4,7 @@
 #include "panels/Korvane_TabForm.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLocale>
 #include <QVariant>
 #include <QWidget>
@@ -225,15 +226,20 @@ QString GetAppInfoText()
 {
     // The about tab's VersionText caption, which start-up sets to the same text.
     QString version = VersionText();
-    if (QWidget *about = TabForms[19]) {
-        if (QObject *label = about->findChild<QObject *>(QStringLiteral("VersionText"))) {
-            // A plain label has "text"; the program's own labels have "Caption".
-            QVariant caption = label->property("text");
-            if (!caption.isValid())
-                caption = label->property("Caption");
-            if (caption.isValid())
-                version = caption.toString();
-        }
+    // Looked up by name only until found, and again when the about tab is another one.
+    static QPointer<QWidget> about;
+    static QPointer<QObject> label;
+    if (about != TabForms[19] || !label) {
+        about = TabForms[19];
+        label = about ? about->findChild<QObject *>(QStringLiteral("VersionText")) : nullptr;
+    }
+    if (label) {
+        // A plain label has "text"; the program's own labels have "Caption".
+        QVariant caption = label->property("text");
+        if (!caption.isValid())
+            caption = label->property("Caption");
+        if (caption.isValid())
+            version = caption.toString();
     }
     return SettingsAppName + QLatin1Char(' ') + version + QStringLiteral(".  DATA ACQUIRED AT: ") + GeneralDateTimeText();
 }

@@ -193,13 +193,21 @@ void PlotCanvas::ScheduleUpdate()
     });
 }
 
+void PlotCanvas::BeginRaster()
+{
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_w = m_image.width();
+    m_h = m_image.height();
+}
+
 // Lines, boxes and points are written straight into the back buffer: a trace is
 // thousands of short segments, and QPainter's per-call overhead (a wide pen is
 // stroked as an outline) would cost several milliseconds per redraw. Pixel i
 // covers [i - 0.5, i + 0.5) in pixel coordinates.
 void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
 {
-    const int w = m_image.width(), h = m_image.height();
+    const int w = m_w, h = m_h;
     const double right = w - 0.5, bottom = h - 0.5;
     // Most segments of a trace lie inside the canvas; only the others need cutting.
     const bool inside = ax >= -0.5 && ax < right && bx >= -0.5 && bx < right && ay >= -0.5 && ay < bottom &&
@@ -215,12 +223,13 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         m_rgb = Platform::ToQColor(uint32_t(m_rgbFor)).rgb();
     }
     const QRgb colour = m_rgb;
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
 
     if (Dotted()) {
+        FlushRuns();
+        uchar *bits = m_bits;
+        const qsizetype stride = m_stride;
         int err = dx + dy;
         for (int step = 0;; ++step) {
             if ((step & 1) == 0)
@@ -239,38 +248,100 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         }
         return;
     }
+    if (colour != m_runColour) {
+        FlushRuns();
+        m_runColour = colour;
+    }
 
-    // A two-pixel line gets its second pixel across its main direction; at the right
-    // or bottom edge of the canvas that pixel falls off and is left out.
+    // The pixels of the error-term line walk from (x0, y0) to (x1, y1), worked out a
+    // column at a time. The walk steps the long axis at every pixel and the short
+    // one when the error allows: pixel k along a steep line (|dy| > dx) sits
+    // floor((2 k dx + |dy|) / (2 |dy|)) columns on, pixel k along any other line
+    // floor((2 k |dy| + dx) / (2 dx)) rows on. A two-pixel line gets its second pixel
+    // across its long direction, right of a steep line and below any other, left out
+    // where it falls off the canvas.
     const bool wide = DrawWidth() >= 2;
-    const bool steep = dx < -dy;
-    const int ox = (wide && steep && x0 < w - 1 && x1 < w - 1) ? 1 : 0;
-    const int oy = (wide && !steep && y0 < h - 1 && y1 < h - 1) ? 1 : 0;
-    const bool second = ox || oy;
-    const bool edgeCase = wide && !second;
-    int err = dx + dy;
-    for (;;) {
-        QRgb *p = reinterpret_cast<QRgb *>(bits + y0 * stride) + x0;
-        *p = colour;
-        if (second)
-            *reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p + ox) + oy * stride) = colour;
-        else if (edgeCase) {
-            const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
-            if (x2 < w && y2 < h)
-                reinterpret_cast<QRgb *>(bits + y2 * stride)[x2] = colour;
+    const int D = -dy;
+    // Sizes are bounded by the image, so 2 x width x height fits an int.
+    if (dx < D) {
+        // Column j + 1 starts at pixel ceil((2 j + 1) D / 2dx); the quotient is carried
+        // from column to column.
+        const int m = 2 * dx;
+        int a = 0, b = 0, f = D, r = 0;
+        if (m == 2) {   // the common one-column step, without a division
+            a = D;
+            f = (D - 1) >> 1;
+            r = (D - 1) & 1;
+        } else if (m > 2) {
+            a = (2 * D) / m;
+            b = (2 * D) % m;
+            f = (D - 1) / m;
+            r = (D - 1) % m;
         }
-        if (x0 == x1 && y0 == y1)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
+        int kStart = 0;
+        for (int j = 0; j <= dx; ++j) {
+            const int kEnd = j == dx ? D : f;
+            const int ya = y0 + sy * kStart, yb = y0 + sy * kEnd;
+            const int x = x0 + sx * j;
+            AddRun(x, std::min(ya, yb), std::max(ya, yb), wide && x + 1 < w);
+            kStart = kEnd + 1;
+            f += a;
+            r += b;
+            if (r >= m) {
+                r -= m;
+                ++f;
+            }
         }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
+    } else {
+        // Row offset floor((2 k D + dx) / 2dx), carried from pixel to pixel: each step
+        // adds 2D <= 2dx, so at most one carry.
+        const int m = 2 * dx;
+        int q = 0, r = dx;
+        for (int k = 0; k <= dx; ++k) {
+            const int y = y0 + sy * q;
+            AddRun(x0 + sx * k, y, (wide && y + 1 < h) ? y + 1 : y, false);
+            r += 2 * D;
+            if (r >= m) {
+                r -= m;
+                ++q;
+            }
         }
     }
+}
+
+// A run joins the pending one when it is of the same column and kind and they
+// overlap or touch; otherwise the pending run is written out and this one waits.
+inline void PlotCanvas::AddRun(int x, int lo, int hi, bool pair)
+{
+    Run &r = m_run;
+    if (r.x == x && r.pair == pair && lo <= r.hi + 1 && hi >= r.lo - 1) {
+        r.lo = std::min(r.lo, lo);
+        r.hi = std::max(r.hi, hi);
+        return;
+    }
+    FlushRuns();
+    r = Run{x, lo, hi, pair};
+}
+
+void PlotCanvas::FlushRuns()
+{
+    Run &r = m_run;
+    if (r.x < 0)
+        return;
+    const qsizetype stride = m_stride;
+    QRgb *p = reinterpret_cast<QRgb *>(m_bits + r.lo * stride) + r.x;
+    const QRgb colour = m_runColour;
+    const int n = r.hi - r.lo + 1;
+    if (r.pair) {
+        for (int i = 0; i < n; ++i, p = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p) + stride)) {
+            p[0] = colour;
+            p[1] = colour;
+        }
+    } else {
+        for (int i = 0; i < n; ++i, p = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p) + stride))
+            *p = colour;
+    }
+    r.x = -1;
 }
 
 void PlotCanvas::Cls()
@@ -289,7 +360,9 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2)
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
     FitImage();
+    BeginRaster();
     RasterLine(ToPixelX(x1), ToPixelY(y1), ToPixelX(x2), ToPixelY(y2));
+    FlushRuns();
     ScheduleUpdate();
 }
 
@@ -300,6 +373,7 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
     const double w = InnerPixelWidth(), h = InnerPixelHeight();
     if (w > 0 && h > 0) {
         FitImage();
+        BeginRaster();
         const double kx = w / ScaleWidth(), ky = h / ScaleHeight();
         const double left = ScaleLeft(), top = ScaleTop();
         double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;
@@ -309,6 +383,7 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
             px = nx;
             py = ny;
         }
+        FlushRuns();
         ScheduleUpdate();
     }
     CurrentX = points[count - 1].x();
@@ -438,10 +513,39 @@ const QImage &PlotCanvas::Image()
     return m_image;
 }
 
+void PlotCanvas::SetInvertedCross(double columnPx, double rowPx)
+{
+    m_crossX = columnPx;
+    m_crossY = rowPx;
+}
+
+// Flips the colour bits of the crosshair's pixels in the back buffer; twice is
+// nothing, which also leaves the crossing point as drawn, as an XOR pen would.
+// The buffer is changed only for the length of one paint: an XOR pen on the
+// window would make the raster engine hand its spans to worker threads.
+void PlotCanvas::InvertCross()
+{
+    const int w = std::min(width(), m_image.width()), h = std::min(height(), m_image.height());
+    const qsizetype stride = m_image.bytesPerLine();
+    uchar *bits = m_image.bits();
+    if (std::isfinite(m_crossX) && m_crossX >= 0 && m_crossX < w) {
+        const int x = int(m_crossX);
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(bits + y * stride)[x] ^= 0x00FFFFFFu;
+    }
+    if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < h) {
+        QRgb *row = reinterpret_cast<QRgb *>(bits + int(m_crossY) * stride);
+        for (int x = 0; x < w; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
+}
+
 void PlotCanvas::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
+    InvertCross();
     p.drawImage(e->rect().topLeft(), m_image, e->rect());
+    InvertCross();
 }
 
 void PlotCanvas::resizeEvent(QResizeEvent *e)

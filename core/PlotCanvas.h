@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 class QLabel;
@@ -154,6 +155,10 @@ public:
     // The picture as drawn so far.
     const QImage &Image();
 
+    // A crosshair shown inverted over the picture (every colour bit flipped), at a
+    // pixel column and row; a position that is not a number shows no line.
+    void SetInvertedCross(double columnPx, double rowPx);
+
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
     void MouseMove(int Button, int Shift, float X, float Y);
@@ -169,8 +174,27 @@ protected:
 
 private:
     void RasterLine(double ax, double ay, double bx, double by);
+    // Solid pixels go through column runs: a run joins the pending run when they
+    // touch, so a dense trace writes most pixels once. A pair run also covers the
+    // column to its right (the second pixel of a wide steep line).
+    struct Run {
+        int x = -1, lo = 0, hi = -1;
+        bool pair = false;
+    };
+    void AddRun(int x, int lo, int hi, bool pair);
+    void FlushRuns();
+    // The back buffer as RasterLine writes it, read once per line or polyline.
+    void BeginRaster();
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    int m_w = 0, m_h = 0;
     void ScheduleUpdate();
     void FitImage();
+    void InvertCross();
+
+    double m_crossX = std::nan(""), m_crossY = std::nan("");
+    Run m_run;
+    QRgb m_runColour = 0;
 
     QImage m_image;
     int32_t m_backColor = 0;

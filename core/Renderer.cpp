@@ -170,7 +170,9 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     }
 
     // Traces
-    std::vector<QPointF> joined;
+    // Kept between redraws, so that a redraw allocates nothing once the longest
+    // record has been drawn.
+    static thread_local std::vector<QPointF> joined;
     joined.reserve(size_t(std::max(0, std::min(a.IndexLast, table.LastIndex) - a.IndexFirst + 1)));
     for (int t = a.FirstTrace; t <= a.LastTrace; ++t) {
         if (!a.TraceOn[t])

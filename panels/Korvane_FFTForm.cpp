@@ -42,16 +42,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override
     {
+        SetInvertedCross(std::round(ToPixelX(f->FFTCursorLineVert.X1)), std::round(ToPixelY(f->FFTCursorLineHoriz.Y1)));
         PlotCanvas::paintEvent(e);
-        QPainter p(this);
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.setPen(QPen(Qt::white, 1));
-        const double x = std::round(ToPixelX(f->FFTCursorLineVert.X1));
-        const double y = std::round(ToPixelY(f->FFTCursorLineHoriz.Y1));
-        if (std::isfinite(x))
-            p.drawLine(QPointF(x, 0), QPointF(x, height() - 1));
-        if (std::isfinite(y))
-            p.drawLine(QPointF(0, y), QPointF(width() - 1, y));
     }
 
 private:

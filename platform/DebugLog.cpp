@@ -49,7 +49,22 @@ static QString WithoutTimeZone(const QString &format)
     return out.trimmed();
 }
 
-QString GeneralDateTimeText() { return GeneralDateTimeText(QDateTime::currentDateTime()); }
+// The local time is worked out (time-zone data read again) once a second at most:
+// the spectrum and full-screen windows show this text at every frame.
+QString GeneralDateTimeText()
+{
+    static qint64 second = -1;
+    static QLocale locale;
+    static QString text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    const QLocale current;
+    if (now != second || current != locale) {
+        text = GeneralDateTimeText(QDateTime::fromSecsSinceEpoch(now));
+        second = now;
+        locale = current;
+    }
+    return text;
+}
 
 QString GeneralDateTimeText(const QDateTime &when)
 {

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QtTest>
 #include <functional>
@@ -206,6 +208,60 @@ private slots:
         QVERIFY(rig.form->FFTCursorLineVert.X1 < x - 100);
         QVERIFY(std::fabs(rig.form->FFTCursorLineHoriz.Y1) < 1);
         ChannelFFT[1] = false;
+    }
+
+    // The crosshair is the picture with the pixels of its two lines inverted, exactly
+    // as a one-pixel white XOR pen on the window draws them (the crossing point flips
+    // twice and keeps its colour); a line outside the canvas or at a position that is
+    // not a number is not drawn.
+    void crosshairInvertsThePicture_data()
+    {
+        QTest::addColumn<double>("x");   // bins
+        QTest::addColumn<double>("y");   // display units, +30 at the top
+        const double nan = std::nan("");
+        QTest::newRow("inside") << 300.0 << 10.0;
+        QTest::newRow("left and top edges") << 1.0 << 30.0;
+        QTest::newRow("right and bottom edges") << 1024.0 << -29.9;
+        QTest::newRow("left of and above the canvas") << -200.0 << 45.0;
+        QTest::newRow("right of and below the canvas") << 1500.0 << -45.0;
+        QTest::newRow("not numbers") << nan << nan;
+        QTest::newRow("vertical line only") << 700.0 << nan;
+    }
+    void crosshairInvertsThePicture()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        SpectrumRig rig;
+        ChannelFFT[1] = ChannelFFT[2] = true;
+        rig.main->PlotNow();
+        PlotCanvas *canvas = rig.form->Canvas;
+        QVERIFY(canvas->width() > 100 && canvas->height() > 50);
+        rig.form->CursorLocked = true;
+        rig.form->FFTCursorLineVert.X1 = x;
+        rig.form->FFTCursorLineHoriz.Y1 = y;
+        const QImage drawn = canvas->Image().copy();
+
+        // The reference: the picture, then the lines with an XOR pen.
+        QPixmap reference(canvas->size());
+        {
+            QPainter p(&reference);
+            p.drawImage(0, 0, drawn);
+        }
+        {
+            QPainter p(&reference);
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.setPen(QPen(Qt::white, 1));
+            const double px = std::round(canvas->ToPixelX(x)), py = std::round(canvas->ToPixelY(y));
+            if (std::isfinite(px))
+                p.drawLine(QPointF(px, 0), QPointF(px, canvas->height() - 1));
+            if (std::isfinite(py))
+                p.drawLine(QPointF(0, py), QPointF(canvas->width() - 1, py));
+        }
+        const QImage shown = canvas->grab().toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), reference.toImage().convertToFormat(QImage::Format_RGB32));
+        // Showing the crosshair leaves the drawn picture as it was.
+        QCOMPARE(canvas->Image(), drawn);
+        ChannelFFT[1] = ChannelFFT[2] = false;
     }
 
     // The window's resize redraws, and the redraw shows (and so resizes) the window:

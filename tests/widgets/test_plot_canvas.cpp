@@ -6,11 +6,15 @@
 #include "Renderer.h"
 #include "platform/Platform.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -56,6 +60,37 @@ int CountInColumn(const QImage &img, int x, QRgb colour)
     for (int y = 0; y < img.height(); ++y)
         n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     return n;
+}
+
+// The pixels of a solid line between pixel centres as the canvas has always set
+// them, one at a time: an error-term walk, and for a two-pixel line a second pixel
+// right of a steep line or below any other, left out beyond the canvas's edge.
+void ReferenceLine(QImage &img, int x0, int y0, int x1, int y1, bool wide, QRgb colour)
+{
+    const int w = img.width(), h = img.height();
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool steep = dx < -dy;
+    int err = dx + dy;
+    for (;;) {
+        img.setPixel(x0, y0, colour);
+        if (wide) {
+            const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
+            if (x2 < w && y2 < h)
+                img.setPixel(x2, y2, colour);
+        }
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
 }
 
 } // namespace
@@ -107,6 +142,80 @@ private slots:
         }
         QCOMPARE(hits, 330);                          // a line across the whole canvas
         QCOMPARE(img.pixel(5, 5) & 0xFFFFFF, 0u);     // cleared to black between the grid lines
+    }
+
+    // Every solid line between two pixels of a small canvas, one and two pixels wide,
+    // lands on exactly the pixels of the one-pixel-at-a-time walk.
+    void linesMatchTheStepwiseWalk()
+    {
+        PlotCanvas canvas;
+        canvas.resize(13, 9);
+        canvas.SetBackColor(0x000000);
+        const QRgb colour = Rgb(0x00FFFF);
+        QImage reference(13, 9, QImage::Format_RGB32);
+        int mismatches = 0;
+        QString first;
+        for (int width = 1; width <= 2; ++width) {
+            canvas.SetDrawWidth(width);
+            canvas.SetForeColor(0x00FFFF);
+            for (int x0 = 0; x0 < 13; ++x0)
+                for (int y0 = 0; y0 < 9; ++y0)
+                    for (int x1 = 0; x1 < 13; ++x1)
+                        for (int y1 = 0; y1 < 9; ++y1) {
+                            canvas.Cls();
+                            canvas.SetPixelScale();
+                            canvas.Line(x0, y0, x1, y1);
+                            reference.fill(Qt::black);
+                            ReferenceLine(reference, x0, y0, x1, y1, width == 2, colour);
+                            if (canvas.Image() != reference && mismatches++ == 0)
+                                first = QStringLiteral("width %1: (%2,%3)-(%4,%5)").arg(width).arg(x0).arg(y0).arg(x1).arg(y1);
+                        }
+        }
+        QVERIFY2(mismatches == 0, qPrintable(QString::number(mismatches) + QStringLiteral(" lines differ, first ") + first));
+    }
+
+    // A long noisy trace drawn as one polyline sets the same pixels as its segments
+    // drawn one by one, steep and shallow, across the right and bottom edges too.
+    void polylineMatchesItsSegments_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("spread");   // pixels a point may wander from the last
+        QTest::addColumn<int>("width");
+        QTest::newRow("dense band, wide") << 3000 << 120 << 2;
+        QTest::newRow("dense band, thin") << 3000 << 120 << 1;
+        QTest::newRow("gentle, wide") << 600 << 3 << 2;
+        QTest::newRow("wild, wide") << 400 << 400 << 2;
+    }
+    void polylineMatchesItsSegments()
+    {
+        QFETCH(int, points);
+        QFETCH(int, spread);
+        QFETCH(int, width);
+        PlotCanvas canvas;
+        canvas.resize(345, 227);
+        canvas.Cls();
+        canvas.SetPixelScale();
+        canvas.SetDrawWidth(width);
+        canvas.SetForeColor(0xF71BFF);
+        QImage reference(345, 227, QImage::Format_RGB32);
+        reference.fill(Qt::black);
+        QRandomGenerator rng(7);
+        std::vector<QPointF> path;
+        int x = 0, y = 113;
+        canvas.CurrentX = x;
+        canvas.CurrentY = y;
+        for (int i = 0; i < points; ++i) {
+            // forwards in time, now and then back across a column, as a view's pixel
+            // positions go; every point stays on the canvas
+            const int nx = std::clamp(x + int(rng.bounded(3)) - (i % 50 == 0 ? 2 : 0), 0, 344);
+            const int ny = std::clamp(y + int(rng.bounded(2 * spread + 1)) - spread, 0, 226);
+            ReferenceLine(reference, x, y, nx, ny, width == 2, Rgb(0xF71BFF));
+            path.emplace_back(nx, ny);
+            x = nx;
+            y = ny;
+        }
+        canvas.PolylineTo(path.data(), int(path.size()));
+        QCOMPARE(canvas.Image(), reference);
     }
 
     // A math trace can reach ~1e9 counts: each swing is drawn as a line through the
@@ -181,6 +290,62 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 1);
         QVERIFY(std::fabs(spy.at(0).at(3).toFloat() - counts) < 1e-3);
+    }
+
+    // Whole redraws without text (fonts differ between machines) on the main plot's
+    // and a full-screen canvas: the pictures hash to what the canvas drew when it set
+    // every pixel of a line one at a time. Noisy traces make dense bands, zoomed ones
+    // long steep and shallow lines and sample dots; an inverted trace, level cursors,
+    // far values and the trigger marks are in as well.
+    void scenesAsBefore_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("horizZoom");
+        QTest::addColumn<int>("vertZoom");
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60 << QByteArray("bdcd7329dd691677ccbb94d0d9e29f747e883ac7");
+        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20 << QByteArray("d2ed3442f14b1c00995217cfbdc9108b8806a805");
+        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20 << QByteArray("251bc3f4d0b51af2e23982a27c6753c93d63d866");
+        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120 << QByteArray("5c28af628067fc7c7a9122d3b7950f1479ce0516");
+        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20 << QByteArray("26f53b9560ab56ae5182c7d89a5bfc8c5cdbafa9");
+    }
+    void scenesAsBefore()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, horizZoom);
+        QFETCH(int, vertZoom);
+        QFETCH(int, noise);
+        QFETCH(QByteArray, sha1);
+        PlotCanvas canvas;
+        canvas.resize(size);
+        Drawing d;
+        QRandomGenerator rng(11);
+        for (int t = 1; t <= 6; ++t) {
+            d.on[size_t(t)] = true;
+            for (int i = 0; i <= 3072; ++i)
+                d.at(t, i) = float(std::clamp(100 * std::sin(i * 0.01 * t) + rng.bounded(double(noise)) - noise / 2.0,
+                                              -127.0, 127.0));
+        }
+        d.at(4, 1200) = 5e6f;       // a math trace far off the scale
+        d.at(4, 1201) = -5e6f;
+        d.inverted[2] = true;
+        d.offsets = {0, 10, -20, 30, -40, 0, 5};
+        d.levelPos = {50, -20, 90};
+        d.levelOn = {true, true, true};
+        d.a.HorizPan = 0.4;
+        d.a.HorizZoom = horizZoom;
+        d.a.VertZoom = vertZoom;
+        d.a.DotsWanted = true;
+        d.a.TriggerLevel = 25;
+        d.a.TriggerSample = 1500;
+        d.a.TriggerMarkOn = 1;
+        d.draw(canvas);
+        const QImage &img = canvas.Image();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int y = 0; y < img.height(); ++y)
+            hash.addData(QByteArrayView(img.constScanLine(y), img.width() * 4));
+        QCOMPARE(hash.result().toHex(), sha1);
     }
 
     // Labels and the trigger line attached to a canvas follow the renderer.
