@@ -20,10 +20,18 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 
 rm -rf "$logs"
 mkdir -p "$logs"
+# LeakSanitizer stops the process's threads through ptrace; where that is refused (some
+# containers) it fails every process at exit, so the suite then goes without it, and says so.
+leaks=1
+printf 'int main(void) { return 0; }\n' | gcc -fsanitize=address -x c - -o "$out/leak_check_probe"
+if ! ASAN_OPTIONS=detect_leaks=1 "$out/leak_check_probe" 2>/dev/null; then
+  leaks=0
+  echo "Sanitizers: LeakSanitizer does not work here; leaks go unchecked" >&2
+fi
 # Both runtimes write to the same folder (UBSan's reports reach it through the hook in
 # scripts/ubsan_log_hook.c). Leaks are checked at every process's end; the suppressions
 # name only leaks inside system libraries.
-export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0"
+export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan_suppressions.txt:print_suppressions=0"
 
