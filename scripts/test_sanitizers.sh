@@ -31,7 +31,7 @@ fi
 # Both runtimes write to the same folder (UBSan's reports reach it through the hook in
 # scripts/ubsan_log_hook.c). Leaks are checked at every process's end; the suppressions
 # name only leaks inside system libraries.
-export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_invalid_pointer_pairs=0"
+export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan_suppressions.txt:print_suppressions=0"
 
