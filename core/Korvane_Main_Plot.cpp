@@ -415,7 +415,6 @@ void Korvane_Main::NormaliseButton_Click()
     SuppressUpdates = true;
     VertPanSlider->setSliderValue(0.5f);
     VertZoomKnob->setKnobValue(1);
-    HorizPanSlider->setSliderDepth(1);
     HorizPanSlider->setSliderValue(0);
     HorizZoomKnob->setKnobValue(1);
     SetDefaultLayering();

@@ -3,7 +3,6 @@
 #include "platform/Platform.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -123,16 +122,9 @@ bool WriteWholeFile(const QString &path, const QByteArray &content, QString *why
     } else if (errno != ENOENT) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(content) != content.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!Platform::ReplaceRegularFile(path, content, reason))
         return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
     return true;
 }
 

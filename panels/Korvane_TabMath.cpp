@@ -2,6 +2,7 @@
 
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "Korvane_StatsForm.h"
 #include "PlotCanvas.h"
 #include "TabSettings.h"
 #include "platform/Platform.h"
@@ -508,9 +509,11 @@ void Korvane_TabMath::FFTButton_Click(int index)
     RecomputeAndRedraw();
 }
 
-void Korvane_TabMath::SetStatsRowVisible(int, bool)
+void Korvane_TabMath::SetStatsRowVisible(int channel, bool shown)
 {
-    // The statistics window's row of this math trace; that window does not exist yet.
+    // The statistics window's rows of this math trace follow its switch, as a channel's
+    // rows follow the channel's on/off button.
+    Korvane_StatsForm::Instance()->SetVisible(int16_t(channel), shown);
 }
 
 // ---------------------------------------------------------------- settings

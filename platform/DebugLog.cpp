@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QLocale>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const char *const kStartBanner = "*********************************START****************************************";
 const char *const kStopBanner = "*********************************STOP*****************************************";
@@ -72,7 +76,18 @@ void DebugLog::OpenLog(const QString &FileName, bool Enable)
         std::fclose(m_file);
         m_file = nullptr;
     }
-    m_file = std::fopen(QFile::encodeName(path).constData(), "ab");
+    // Only a regular file is appended to: a FIFO or a device of that name would block
+    // the start-up or take the lines somewhere else, so it is refused without waiting.
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0666);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    m_file = fd >= 0 ? ::fdopen(fd, "ab") : nullptr;
+    if (fd >= 0 && !m_file)
+        ::close(fd);
     if (m_file) {
         ok = std::fprintf(m_file, "%s\r\n", kStartBanner) > 0 && std::fflush(m_file) == 0;
     }

@@ -107,8 +107,16 @@ static QString VbNumberText(double v, int digits)
     for (int p = 1; p <= digits; ++p) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        const double back = std::strtod(buf, nullptr);
+        double back = std::strtod(buf, nullptr);
         const bool same = digits <= 7 ? float(back) == float(v) : back == v;
+        // Within half a unit of the last digit of the largest double, the rounding
+        // goes past it and the text would read back as infinity: the digits of the
+        // nearest values below are written instead.
+        for (double w = v; p == digits && std::isinf(back);) {
+            w = std::nextafter(w, 0.0);
+            std::snprintf(buf, sizeof buf, "%.*e", p - 1, w);
+            back = std::strtod(buf, nullptr);
+        }
         if (same || p == digits) {
             const QString s = QString::fromLatin1(buf);
             const int e = s.indexOf(QLatin1Char('e'));

@@ -41,6 +41,16 @@ QString SafeFileNamePart(const QString &name);
 // The file that holds an application's settings.
 QString SettingsFilePath(const QString &appName);
 
+// ---- Replacing a file (platform/ReplaceFile.cpp) ----
+// Replaces the regular file at `path`, or the regular file a link there names (in that
+// file's own folder; the link stays), by `bytes`, or makes it when nothing is there: the
+// new text goes to a temporary file beside it, reaches the disk, and only then is renamed
+// over the old one. On any failure (a full disk, a file size limit, a read-only folder or
+// file, a FIFO, device or folder at the path) the old file stays as it was, no temporary
+// file is left and `reason` says why. Nothing is opened but the new temporary file, so it
+// never blocks. The folder must exist.
+bool ReplaceRegularFile(const QString &path, const QByteArray &bytes, QString &reason);
+
 // ---- Message boxes ----
 enum MsgBoxStyle : int { vbOKOnly = 0, vbExclamation = 48, vbInformation = 64, vbCritical = 16 };
 // Lines joined by CRLF in `text`; title is the program's title. Returns 1 (OK).

@@ -362,6 +362,109 @@ QString Reading(const QString &path, int err)
 
 } // namespace
 
+// ---------------------------------------------------------------- reading a script
+
+ScriptText ParseScriptText(const QByteArray &content)
+{
+    ScriptText script;
+    const auto refuse = [&script](int line, const QString &reason) {
+        script.lines.clear();
+        script.error = reason;
+        script.errorLine = line;
+        return script;
+    };
+    if (content.size() > ScriptRunner::MaxFileBytes)
+        return refuse(0, QStringLiteral("the script is larger than %1 bytes").arg(ScriptRunner::MaxFileBytes));
+    if (content.contains('\0'))
+        return refuse(0, QStringLiteral("the script is binary (it holds a NUL byte)"));
+    QList<QByteArray> raw = content.split('\n');
+    if (!raw.isEmpty() && raw.last().isEmpty())
+        raw.removeLast();   // the end of the last line, not a line
+    if (raw.size() > ScriptRunner::MaxLines)
+        return refuse(0, QStringLiteral("the script has more than %1 lines").arg(ScriptRunner::MaxLines));
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QByteArray bytes = raw[i];
+        const int number = int(i + 1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        if (i == 0 && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        if (bytes.size() > ScriptRunner::MaxLineBytes)
+            return refuse(number, QStringLiteral("the line is longer than %1 bytes").arg(ScriptRunner::MaxLineBytes));
+        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = QString(decode.decode(bytes)).trimmed();
+        if (decode.hasError())
+            return refuse(number, QStringLiteral("the line is not UTF-8 text"));
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+            continue;
+        script.lines.append({number, text});
+    }
+    return script;
+}
+
+ScriptCommand ParseScriptCommand(const QString &line)
+{
+    using Kind = ScriptCommand::Kind;
+    ScriptCommand c;
+    QString rest = line;
+    c.name = TakeWord(rest);
+    const auto fail = [&](const QString &reason, bool afterAddress = false) {
+        c.error = reason;
+        c.errorAfterAddress = afterAddress;
+        return c;
+    };
+    // The last word of a command that takes no more.
+    const auto noMore = [&] { return rest.isEmpty() ? c : fail(QStringLiteral("unexpected %1").arg(rest)); };
+
+    if (c.name == QLatin1String("wait")) {
+        c.kind = Kind::Wait;
+        int ms = -1;
+        if (!WholeNumber(rest, ms) || ms < 0 || ms > ScriptRunner::MaxWaitMs)
+            return fail(QStringLiteral("wait needs milliseconds 0..%1, not \"%2\"").arg(ScriptRunner::MaxWaitMs).arg(rest));
+        c.waitMs = ms;
+        return c;
+    }
+    if (c.name == QLatin1String("click") || c.name == QLatin1String("dblclick")) {
+        c.kind = c.name == QLatin1String("dblclick") ? Kind::DblClick : Kind::Click;
+        c.address = TakeWord(rest);
+        if (c.kind == Kind::Click && !rest.isEmpty()) {
+            const QString which = TakeWord(rest);
+            if (which == QLatin1String("right"))
+                c.button = Qt::RightButton;
+            else if (which == QLatin1String("middle"))
+                c.button = Qt::MiddleButton;
+            else if (which != QLatin1String("left"))
+                return fail(QStringLiteral("unknown mouse button %1").arg(which));
+        }
+        return noMore();
+    }
+    if (c.name == QLatin1String("value") || c.name == QLatin1String("grab")) {
+        const bool value = c.name == QLatin1String("value");
+        c.kind = value ? Kind::Value : Kind::Grab;
+        c.address = TakeWord(rest);
+        c.argument = rest;
+        if (rest.isEmpty())
+            return fail(value ? QStringLiteral("value needs a value for %1").arg(c.address)
+                              : QStringLiteral("grab needs a file name"),
+                        true);
+        return c;
+    }
+    if (c.name == QLatin1String("text")) {
+        c.kind = Kind::Text;
+        c.address = TakeWord(rest);
+        return noMore();
+    }
+    if (c.name == QLatin1String("list")) {
+        c.kind = Kind::List;
+        return noMore();
+    }
+    if (c.name == QLatin1String("close")) {
+        c.kind = Kind::Close;
+        return noMore();
+    }
+    return fail(QStringLiteral("unknown command %1").arg(c.name));
+}
+
 // ---------------------------------------------------------------- addresses
 
 QList<QWidget *> ScriptWindows()
@@ -475,39 +578,14 @@ bool ScriptRunner::LoadFile(const QString &path)
 
 bool ScriptRunner::LoadText(const QByteArray &content)
 {
-    m_lines.clear();
+    ScriptText script = ParseScriptText(content);
     m_next = 0;
-    const auto refuse = [this](int line, const QString &reason) {
-        Error(line, reason + NotRun);
+    if (!script.error.isEmpty()) {
+        Error(script.errorLine, script.error + NotRun);
         m_lines.clear();
         return false;
-    };
-    if (content.size() > MaxFileBytes)
-        return refuse(0, QStringLiteral("the script is larger than %1 bytes").arg(MaxFileBytes));
-    if (content.contains('\0'))
-        return refuse(0, QStringLiteral("the script is binary (it holds a NUL byte)"));
-    QList<QByteArray> raw = content.split('\n');
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast();   // the end of the last line, not a line
-    if (raw.size() > MaxLines)
-        return refuse(0, QStringLiteral("the script has more than %1 lines").arg(MaxLines));
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        QByteArray bytes = raw[i];
-        const int number = int(i + 1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        if (i == 0 && bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        if (bytes.size() > MaxLineBytes)
-            return refuse(number, QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
-        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = QString(decode.decode(bytes)).trimmed();
-        if (decode.hasError())
-            return refuse(number, QStringLiteral("the line is not UTF-8 text"));
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-            continue;
-        m_lines.append({number, text});
     }
+    m_lines = std::move(script.lines);
     return true;
 }
 
@@ -539,117 +617,76 @@ void ScriptRunner::Step()
 
 int ScriptRunner::Execute(const Line &line)
 {
-    QString rest = line.text;
-    const QString command = TakeWord(rest);
+    using Kind = ScriptCommand::Kind;
+    const ScriptCommand command = ParseScriptCommand(line.text);
     const auto fail = [&](const QString &reason) {
         Error(line.number, reason);
         return 0;
     };
-    const auto noMore = [&] {
-        if (!rest.isEmpty())
-            fail(QStringLiteral("unexpected %1").arg(rest));
-        return rest.isEmpty();
-    };
-    // The addressed widget, or null after writing the reason.
-    const auto target = [&](const QString &address) -> QWidget * {
-        if (address.isEmpty()) {
-            fail(QStringLiteral("%1 needs an address").arg(command));
-            return nullptr;
-        }
-        QString error;
-        QWidget *w = ResolveScriptAddress(address, &error);
-        if (!w)
-            fail(error);
-        return w;
-    };
-    // A user reaches only what is shown and enabled.
-    const auto usable = [&](QWidget *w, const QString &address) {
-        if (!w->isVisible())
-            fail(QStringLiteral("%1 is not shown").arg(address));
-        else if (!w->isEnabled())
-            fail(QStringLiteral("%1 is disabled").arg(address));
-        return w->isVisible() && w->isEnabled();
-    };
-
-    if (command == QLatin1String("wait")) {
-        int ms = -1;
-        if (!WholeNumber(rest, ms) || ms < 0 || ms > MaxWaitMs)
-            return fail(QStringLiteral("wait needs milliseconds 0..%1, not \"%2\"").arg(MaxWaitMs).arg(rest));
-        return ms;
-    }
-    if (command == QLatin1String("click") || command == QLatin1String("dblclick")) {
-        const bool twice = command == QLatin1String("dblclick");
-        const QString address = TakeWord(rest);
-        Qt::MouseButton button = Qt::LeftButton;
-        if (!twice && !rest.isEmpty()) {
-            const QString which = TakeWord(rest);
-            if (which == QLatin1String("right"))
-                button = Qt::RightButton;
-            else if (which == QLatin1String("middle"))
-                button = Qt::MiddleButton;
-            else if (which != QLatin1String("left"))
-                return fail(QStringLiteral("unknown mouse button %1").arg(which));
-        }
-        if (!noMore())
-            return 0;
-        QWidget *w = target(address);
-        if (w && usable(w, address))
-            Click(w, button, twice);
-        return 0;
-    }
-    if (command == QLatin1String("value")) {
-        const QString address = TakeWord(rest);
-        QWidget *w = target(address);
-        if (!w)
-            return 0;
-        if (rest.isEmpty())
-            return fail(QStringLiteral("value needs a value for %1").arg(address));
-        if (!w->isEnabled())
-            return fail(QStringLiteral("%1 is disabled").arg(address));
-        const QString refused = SetValue(w, rest);
-        if (!refused.isEmpty())
-            fail(QStringLiteral("%1 refuses the value: %2").arg(address, refused));
-        return 0;
-    }
-    if (command == QLatin1String("text")) {
-        const QString address = TakeWord(rest);
-        if (!noMore())
-            return 0;
-        QWidget *w = target(address);
-        QString text;
-        if (w && !TextOf(w, text))
-            return fail(QStringLiteral("%1 shows no text").arg(address));
-        if (w)
-            AutomationWrite(QStringLiteral("TEXT ") + address + QLatin1Char(' ') + OneLine(text) + QLatin1Char('\n'));
-        return 0;
-    }
-    if (command == QLatin1String("grab")) {
-        const QString address = TakeWord(rest);
-        QWidget *w = target(address);
-        if (!w)
-            return 0;
-        if (rest.isEmpty())
-            return fail(QStringLiteral("grab needs a file name"));
-        const QString problem = Grab(w, rest);
-        if (!problem.isEmpty())
-            fail(problem);
-        return 0;
-    }
-    if (command == QLatin1String("list")) {
-        if (!noMore())
-            return 0;
+    if (!command.error.isEmpty() && !command.errorAfterAddress)
+        return fail(command.error);
+    switch (command.kind) {
+    case Kind::Wait:
+        return command.waitMs;
+    case Kind::List: {
         QString out;
         for (QWidget *w : ScriptWindows())
             ListInto(w, out);
         AutomationWrite(out);
         return 0;
     }
-    if (command == QLatin1String("close")) {
-        if (noMore() && m_close)
+    case Kind::Close:
+        if (m_close)
             m_close();
         return 0;
+    default:
+        break;
     }
-    return fail(QStringLiteral("unknown command %1").arg(command));
+
+    // The commands on a window or control.
+    if (command.address.isEmpty())
+        return fail(QStringLiteral("%1 needs an address").arg(command.name));
+    QString error;
+    QWidget *w = ResolveScriptAddress(command.address, &error);
+    if (!w)
+        return fail(error);
+    if (!command.error.isEmpty())
+        return fail(command.error);
+    const QString &address = command.address;
+    switch (command.kind) {
+    case Kind::Click:
+    case Kind::DblClick:
+        // A user reaches only what is shown and enabled.
+        if (!w->isVisible())
+            return fail(QStringLiteral("%1 is not shown").arg(address));
+        if (!w->isEnabled())
+            return fail(QStringLiteral("%1 is disabled").arg(address));
+        Click(w, command.button, command.kind == Kind::DblClick);
+        return 0;
+    case Kind::Value: {
+        if (!w->isEnabled())
+            return fail(QStringLiteral("%1 is disabled").arg(address));
+        const QString refused = SetValue(w, command.argument);
+        if (!refused.isEmpty())
+            fail(QStringLiteral("%1 refuses the value: %2").arg(address, refused));
+        return 0;
+    }
+    case Kind::Text: {
+        QString text;
+        if (!TextOf(w, text))
+            return fail(QStringLiteral("%1 shows no text").arg(address));
+        AutomationWrite(QStringLiteral("TEXT ") + address + QLatin1Char(' ') + OneLine(text) + QLatin1Char('\n'));
+        return 0;
+    }
+    case Kind::Grab: {
+        const QString problem = Grab(w, command.argument);
+        if (!problem.isEmpty())
+            fail(problem);
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------- start

@@ -47,6 +47,40 @@ class QWidget;
 
 namespace Platform {
 
+// A line of a script that holds a command: its number in the file (from 1) and its
+// text without the blanks at its ends.
+struct ScriptLine {
+    int number = 0;
+    QString text;
+};
+
+// What a script file's text holds: the command lines, or why the whole script is
+// refused (the line it names is 0 for the file as a whole).
+struct ScriptText {
+    QList<ScriptLine> lines;
+    QString error;
+    int errorLine = 0;
+};
+// Splits a script's bytes into its command lines within the limits of ScriptRunner.
+ScriptText ParseScriptText(const QByteArray &content);
+
+// One command as its line gives it.
+struct ScriptCommand {
+    enum class Kind { Wait, Click, DblClick, Value, Text, Grab, List, Close, Unknown };
+    Kind kind = Kind::Unknown;
+    QString name;                            // the command word as written
+    QString address;                         // click, dblclick, value, text, grab
+    Qt::MouseButton button = Qt::LeftButton; // click
+    int waitMs = 0;                          // wait
+    QString argument;                        // value: the value; grab: the file
+    // Why the line cannot run; empty when it can. A missing value or file name is
+    // told only once the address was found (errorAfterAddress), as a user who
+    // named an unknown control learns that first.
+    QString error;
+    bool errorAfterAddress = false;
+};
+ScriptCommand ParseScriptCommand(const QString &line);
+
 class ScriptRunner : public QObject {
     Q_OBJECT
 public:
@@ -75,10 +109,7 @@ signals:
     void Done();
 
 private:
-    struct Line {
-        int number = 0;
-        QString text;
-    };
+    using Line = ScriptLine;
     void Step();
     // Runs one command; returns the milliseconds to wait before the next one.
     int Execute(const Line &line);

@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 
@@ -165,37 +164,64 @@ QByteArray EscapeValue(const QString &value)
     if (value.startsWith(QLatin1Char('@')))
         out += '@';
     bool hexPending = false; // after a \x escape, a following hex digit must be escaped too
+    // Characters written as they are go to UTF-8 together, so that the two halves of a
+    // character beyond the first 65536 (an emoji) stay one character.
+    QString plain;
+    const auto escape = [&](const QByteArray &text) {
+        out += plain.toUtf8();
+        plain.clear();
+        out += text;
+    };
     for (const QChar qc : value) {
         const char16_t c = qc.unicode();
         if (c == ';' || c == ',' || c == '=' || c == '#')
             quote = true;
         if (hexPending && HexValue(c) >= 0) {
-            out += "\\x" + QByteArray::number(int(c), 16);
+            escape("\\x" + QByteArray::number(int(c), 16));
             continue;
         }
         hexPending = false;
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
+        case '\\': escape("\\\\"); break;
+        case '"': escape("\\\""); break;
+        case '\a': escape("\\a"); break;
+        case '\b': escape("\\b"); break;
+        case '\f': escape("\\f"); break;
+        case '\n': escape("\\n"); break;
+        case '\r': escape("\\r"); break;
+        case '\t': escape("\\t"); break;
+        case '\v': escape("\\v"); break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                out += "\\x" + QByteArray::number(int(c), 16);
+                escape("\\x" + QByteArray::number(int(c), 16));
                 hexPending = true;
             } else {
-                out += QString(qc).toUtf8();
+                plain += qc;
             }
         }
     }
+    out += plain.toUtf8();
     if (quote)
         return '"' + out + '"';
     return out;
+}
+
+// The blanks a reader of this format drops around a line and an unquoted value: ASCII
+// ones only, so a value that starts or ends with a wide blank of another script keeps it.
+bool IsIniBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+           c == QLatin1Char('\f');
+}
+
+QString TrimIniBlanks(const QString &text)
+{
+    qsizetype a = 0, b = text.size();
+    while (a < b && IsIniBlank(text[a]))
+        ++a;
+    while (b > a && IsIniBlank(text[b - 1]))
+        --b;
+    return text.mid(a, b - a);
 }
 
 // The text of a value as a reader of this format takes it: quoted parts and escapes
@@ -208,10 +234,24 @@ QString UnescapeValue(const QString &text, bool *valid)
     QString item;
     bool quoted = false;
     bool anyQuoted = false;
+    // The blanks dropped at the ends of an unquoted item are those written as they are;
+    // an escaped one ("\t", "\n") is part of the value, as in the files of Qt's settings.
+    qsizetype contentEnd = 0;
+    const auto addContent = [&](QChar c) {
+        item += c;
+        contentEnd = item.size();
+    };
+    const auto addRaw = [&](QChar c) {
+        if (quoted || !IsIniBlank(c))
+            addContent(c);
+        else if (contentEnd > 0 || anyQuoted)
+            item += c;
+    };
     qsizetype i = 0;
     auto finishItem = [&] {
-        items << (anyQuoted ? item : item.trimmed());
+        items << (anyQuoted ? item : item.left(contentEnd));
         item.clear();
+        contentEnd = 0;
         anyQuoted = false;
     };
     while (i < text.size()) {
@@ -233,13 +273,13 @@ QString UnescapeValue(const QString &text, bool *valid)
             const QChar e = text[i + 1];
             i += 2;
             switch (e.unicode()) {
-            case 'a': item += QLatin1Char('\a'); break;
-            case 'b': item += QLatin1Char('\b'); break;
-            case 'f': item += QLatin1Char('\f'); break;
-            case 'n': item += QLatin1Char('\n'); break;
-            case 'r': item += QLatin1Char('\r'); break;
-            case 't': item += QLatin1Char('\t'); break;
-            case 'v': item += QLatin1Char('\v'); break;
+            case 'a': addContent(QLatin1Char('\a')); break;
+            case 'b': addContent(QLatin1Char('\b')); break;
+            case 'f': addContent(QLatin1Char('\f')); break;
+            case 'n': addContent(QLatin1Char('\n')); break;
+            case 'r': addContent(QLatin1Char('\r')); break;
+            case 't': addContent(QLatin1Char('\t')); break;
+            case 'v': addContent(QLatin1Char('\v')); break;
             case 'x': {
                 int v = 0, n = 0;
                 while (i < text.size() && n < 4 && HexValue(text[i].unicode()) >= 0) {
@@ -247,7 +287,7 @@ QString UnescapeValue(const QString &text, bool *valid)
                     ++i;
                     ++n;
                 }
-                item += QChar(char16_t(v));
+                addContent(QChar(char16_t(v)));
                 break;
             }
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
@@ -257,14 +297,14 @@ QString UnescapeValue(const QString &text, bool *valid)
                     ++i;
                     ++n;
                 }
-                item += QChar(char16_t(v));
+                addContent(QChar(char16_t(v)));
                 break;
             }
-            default: item += e; break; // \\ \" \' \? and anything else: the character itself
+            default: addContent(e); break; // \\ \" \' \? and anything else: the character itself
             }
             continue;
         }
-        item += c;
+        addRaw(c);
         ++i;
     }
     finishItem();
@@ -296,7 +336,7 @@ IniDocument ParseIni(const QByteArray &bytes)
     IniDocument doc;
     IniSection *current = nullptr;
     for (const QByteArray &raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = TrimIniBlanks(QString::fromUtf8(raw));
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
@@ -438,107 +478,15 @@ bool MakeFolders(const QString &folder, QString &reason)
     return true;
 }
 
-bool WriteAll(int fd, const QByteArray &bytes, QString &reason)
+// Saves a store's file through the shared writer, making the settings folder first
+// when there is nothing at the path yet.
+bool SaveStoreFile(const QString &path, const QByteArray &bytes, QString &reason)
 {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = ErrorText(errno);
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Replaces the file at `path` (or the regular file a link there names) by `bytes`, or
-// leaves it as it was and says why.
-bool ReplaceFile(const QString &path, const QByteArray &bytes, QString &reason)
-{
-    QString target = path;
-    mode_t mode = 0666; // a new file: as the umask allows
-    bool existing = false;
     struct stat st {};
-    if (::lstat(Native(path).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            char *resolved = ::realpath(Native(path).constData(), nullptr);
-            if (!resolved) {
-                reason = errno == ENOENT ? QStringLiteral("it is a link to a file that does not exist") : ErrorText(errno);
-                return false;
-            }
-            target = QFile::decodeName(resolved);
-            std::free(resolved);
-            if (::lstat(Native(target).constData(), &st) != 0) {
-                reason = ErrorText(errno);
-                return false;
-            }
-        }
-        if (!S_ISREG(st.st_mode)) {
-            reason = QString::fromLatin1(NotRegular);
-            return false;
-        }
-        // A file the user made read-only stays as it is.
-        if (::access(Native(target).constData(), W_OK) != 0) {
-            reason = ErrorText(errno);
-            return false;
-        }
-        existing = true;
-        mode = st.st_mode & 07777;
-    } else if (errno == ENOENT) {
-        if (!MakeFolders(QFileInfo(path).absolutePath(), reason))
-            return false;
-    } else {
-        reason = ErrorText(errno);
+    if (::lstat(Native(path).constData(), &st) != 0 && errno == ENOENT &&
+        !MakeFolders(QFileInfo(path).absolutePath(), reason))
         return false;
-    }
-
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-               QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-        fd = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        reason = ErrorText(errno);
-        return false;
-    }
-    bool ok = true;
-    if (existing)
-        ::fchmod(fd, mode);
-    ok = WriteAll(fd, bytes, reason);
-    if (ok && ::fsync(fd) != 0) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (ok && ::rename(Native(temp).constData(), Native(target).constData()) != 0) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(Native(temp).constData());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceRegularFile(path, bytes, reason);
 }
 
 // ---------------------------------------------------------------- the stores
@@ -627,7 +575,7 @@ void SettingsStores::Flush(bool report)
         if (!f->dirty || f->unreadable)
             continue;
         QString reason;
-        if (ReplaceFile(path, SerialiseIni(f->doc), reason)) {
+        if (SaveStoreFile(path, SerialiseIni(f->doc), reason)) {
             f->dirty = false;
             f->identity = IdentityOf(path);
             continue;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -385,19 +384,13 @@ bool cDIBSectionRegion::Save(const QString &fileName)
         throw cDIBSectionRegionError(26011, QStringLiteral("Unable to determine size of region"));
     if (data.size() != HeaderBytes + qsizetype(m_rects.size()) * 16)
         throw cDIBSectionRegionError(26012, QStringLiteral("Unable to get region data"));
-    // The new file is written completely beside the old one and only then takes its
-    // place, so a failed save never leaves a truncated region file behind.
-    QSaveFile file(fileName);
+    // The new file is written completely beside the old one and only then takes
+    // its place (a file that may not be written, or that is no regular file, is left
+    // alone), so a failed save never leaves a truncated region file behind.
     if (FolderMissing(fileName))
         throw cDIBSectionRegionError(kErrPathNotFound, QStringLiteral("Path not found"));
-    // Replacing the file by renaming would pass over its read-only flag: a file that
-    // may not be written is left alone, as writing it in place would.
-    const QFileInfo existing(fileName);
-    if (existing.exists() && !existing.isWritable())
-        throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
-    if (!file.open(QIODevice::WriteOnly))
-        throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
-    if (file.write(data) != data.size() || !file.commit())
+    QString reason;
+    if (!Platform::ReplaceRegularFile(fileName, data, reason))
         throw cDIBSectionRegionError(kErrPathFileAccess, QStringLiteral("Path/File access error"));
     return true;
 }

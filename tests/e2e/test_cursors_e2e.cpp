@@ -1,7 +1,7 @@
 // The real program's cursors, driven by script: the cursor tab's switches put the
 // cursors on the plot and take them off, and the switches and positions are kept
 // between runs (whole numbers and exponents included; a damaged switch value
-// comes back as off).
+// comes back as off), with the handles placed at the restored positions.
 #include "ScriptedProgram.h"
 #include "TestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,22 @@ bool HasWhiteRow(const QImage &img, int from, int to)
         if (WhiteShare(img, false, y) > 0.9)
             return true;
     return false;
+}
+
+// The centre of a cursor handle along its bar (x for the time bar, y for the level
+// bar), in pixel coordinates: the mean position of the pixels of its fill colour
+// (0xRRGGBB); NaN when the handle is not drawn.
+double HandleCentre(const QImage &img, QRgb fill, bool alongX)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == fill) {
+                sum += (alongX ? x : y) + 0.5;
+                ++n;
+            }
+    return n ? sum / n : std::nan("");
 }
 
 TestSupport::ScriptOptions Options(const QString &config)
@@ -113,13 +130,18 @@ private slots:
         for (const auto &[key, stored, back] : keys)
             QCOMPARE(Platform::GetSetting(app, sec, key, QStringLiteral("absent")), back);
 
-        // The next run finds them as they were left, and keeps them.
+        // The next run finds them as they were left, and keeps them; the handles stand
+        // at the restored positions on their bars.
+        const QString timeBar = pictures.filePath(QStringLiteral("timebar.png"));
+        const QString levelBar = pictures.filePath(QStringLiteral("levelbar.png"));
         r = TestSupport::RunScript(QStringLiteral("text Korvane_TabCurs/VertCursorEn0\n"
                                                   "text Korvane_TabCurs/HorizCursorEn1\n"
                                                   "wait 300\n"
                                                   "grab Korvane_Main/MainPlotCanvas %1\n"
+                                                  "grab Korvane_Main/VertCursorBar %2\n"
+                                                  "grab Korvane_Main/HorizCursorBar %3\n"
                                                   "close\n")
-                                       .arg(on),
+                                       .arg(on, timeBar, levelBar),
                                    Options(config.path()));
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 0);
@@ -128,6 +150,16 @@ private slots:
         img.load(on);
         QVERIFY(HasWhiteColumn(img));
         QVERIFY(HasWhiteRow(img, levelRows[0], levelRows[1]));
+        // Time cursor 1 at 5 us of a 20 us record and level cursor 2 at +63 of +-126
+        // counts: both a quarter along their bars' usable length (3 pixels short).
+        img.load(timeBar);
+        QVERIFY(!img.isNull());
+        QVERIFY2(std::fabs(HandleCentre(img, 0x804000, true) - (img.width() - 3) * 0.25) <= 1.5,
+                 qPrintable(QString::number(HandleCentre(img, 0x804000, true))));
+        img.load(levelBar);
+        QVERIFY(!img.isNull());
+        QVERIFY2(std::fabs(HandleCentre(img, 0xFF0000, false) - (img.height() - 3) * 0.25) <= 1.5,
+                 qPrintable(QString::number(HandleCentre(img, 0xFF0000, false))));
         for (const auto &[key, stored, back] : keys)
             QCOMPARE(Platform::GetSetting(app, sec, key, QStringLiteral("absent")), back);
     }

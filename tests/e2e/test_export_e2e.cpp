@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -165,14 +166,26 @@ private slots:
         o.sim = kSim;
         if (!saveAs.isEmpty())
             o.environment = {{QStringLiteral("KORVANEX7_SAVE_AS"), out.filePath(saveAs)}};
+        QTemporaryDir pictures;
+        const QString button = pictures.filePath(QStringLiteral("button.png"));
         const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral(
             "click Korvane_TabData/SaveDataButton\n"
             "text Korvane_TabData/SaveDataButton\n"
-            "close\n"), o);
+            "wait 100\n"
+            "grab Korvane_TabData/SaveDataButton %1\n"
+            "close\n").arg(button), o);
         QVERIFY(r.finished);
         QCOMPARE(r.scriptErrors(), QStringList());
         QCOMPARE(r.messageBoxes(), boxes);
         QCOMPARE(r.text(QStringLiteral("Korvane_TabData/SaveDataButton")), QStringLiteral("save"));
+        // The button keeps the data tab's colour that start-up gave it (0xFF1B8C).
+        const QImage image(button);
+        QVERIFY(!image.isNull());
+        int fill = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                fill += (image.pixel(x, y) & 0xFFFFFF) == 0x8C1BFF;
+        QVERIFY2(fill > image.width() * image.height() / 4, qPrintable(QString::number(fill)));
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 

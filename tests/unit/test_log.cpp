@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,7 @@ private slots:
         QTest::newRow("folder missing") << "missing";
         QTest::newRow("folder is a file") << "notafolder";
         QTest::newRow("log name is a folder") << "isfolder";
+        QTest::newRow("log name is a FIFO nobody reads") << "fifo";
         QTest::newRow("disk full") << "full";
     }
     void openFailure()
@@ -202,6 +204,9 @@ private slots:
             DebugLog::setFolderForTests(m_dir->filePath(QStringLiteral("plain")));
         } else if (setup == QLatin1String("isfolder")) {
             QVERIFY(QDir(m_dir->path()).mkdir(name));
+        } else if (setup == QLatin1String("fifo")) {
+            // Opening it for writing would wait for a reader for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (setup == QLatin1String("full")) {
             if (!QFile::exists(QStringLiteral("/dev/full")))
                 QSKIP("no /dev/full");

@@ -94,12 +94,21 @@ private slots:
         addBothLocales("exponent above", "1E+15", v(1e15));
         addBothLocales("negative", "-2.5", v(-2.5));
         addBothLocales("sample period", "4E-09", v(4e-09));
+        // Rounded to 15 digits the largest values would pass the largest double.
+        addBothLocales("largest", "1.79769313486231E+308", v(std::numeric_limits<double>::max()));
+        addBothLocales("most negative", "-1.79769313486231E+308", v(-std::numeric_limits<double>::max()));
+        addBothLocales("below the largest", "1.79769313486231E+308", v(std::nextafter(std::numeric_limits<double>::max(), 0.0)));
     }
     void doubleToText()
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(DoubleToText(value), expected);
+        const QString text = DoubleToText(value);
+        QCOMPARE(text, expected);
+        // What the program writes, it reads back.
+        double back = 0;
+        QVERIFY(TextToDouble(text, back));
+        QCOMPARE(DoubleToText(back), text);
     }
 
     void format_data()

@@ -55,6 +55,10 @@ private slots:
         QTest::newRow("blanks around") << "Data" << "Pad" << "  x  ";
         QTest::newRow("percent and brackets in names") << "Sec[1]%" << "Key=%20" << "v";
         QTest::newRow("non-Latin text") << "Data" << "Name" << QString::fromUtf8("Kanal \xc2\xb5V \xe6\xb8\xac");
+        QTest::newRow("escaped blanks at the ends") << "Data" << "Tab" << QString::fromLatin1("\tx\r\n");
+        QTest::newRow("only a tab") << "Data" << "Tab" << QString::fromLatin1("\t");
+        QTest::newRow("beyond the first 65536 characters") << "Data" << "Emoji" << QString::fromUtf8("ok \xf0\x9f\x98\x80");
+        QTest::newRow("wide blanks at the ends") << "Data" << "Wide" << QString::fromUtf8("\xe3\x80\x80x\xc2\xa0");
     }
     void roundTrip()
     {
@@ -70,6 +74,11 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath(), storeFolder());
         QSettings reader(path, QSettings::IniFormat);
         QCOMPARE(reader.value(section + QLatin1Char('/') + key).toString(), value);
+        // And the store itself reads its own file back the same (as another name's store).
+        const QString copy = QStringLiteral("Copy") + QString::number(qHash(section + key + value));
+        QFile::remove(SettingsFilePath(copy));
+        QVERIFY(QFile::copy(path, SettingsFilePath(copy)));
+        QCOMPARE(GetSetting(copy, section, key, QStringLiteral("default")), value);
     }
 
     // Files of earlier runs, written by the Qt settings class, read back the same.

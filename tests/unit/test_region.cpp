@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Rect = cDIBSectionRegion::Rect;
 using Rects = std::vector<Rect>;
 Q_DECLARE_METATYPE(Rects)
@@ -234,6 +236,7 @@ void TestRegion::errors_data()
     QTest::newRow("save without region") << "save" << 26010 << "No region to save";
     QTest::newRow("save into a missing folder") << "save-missing-folder" << 76 << "Path not found";
     QTest::newRow("save onto a folder") << "save-onto-folder" << 75 << "Path/File access error";
+    QTest::newRow("save onto a pipe") << "save-onto-pipe" << 75 << "Path/File access error";
     QTest::newRow("load a missing file") << "load-missing" << 53 << "File not found";
     QTest::newRow("load a folder") << "load-folder" << 75 << "Path/File access error";
     QTest::newRow("load from a missing folder") << "load-missing-folder" << 76 << "Path not found";
@@ -248,6 +251,7 @@ void TestRegion::errors()
     QFETCH(int, number);
     QFETCH(QString, description);
     QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.rgn"));
     cDIBSectionRegion region;
     try {
         if (operation == QLatin1String("save")) {
@@ -261,6 +265,11 @@ void TestRegion::errors()
             BuildRegion(region, {"a.", "aa"});
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.rgn")));
             region.Save(dir.filePath(QStringLiteral("taken.rgn")));
+        } else if (operation == QLatin1String("save-onto-pipe")) {
+            // Left a pipe: the save neither replaces it nor waits for a reader.
+            BuildRegion(region, {"a.", "aa"});
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            region.Save(pipe);
         } else if (operation == QLatin1String("load-missing-folder")) {
             region.LoadFromFile(dir.filePath(QStringLiteral("no/such/folder/x.rgn")));
         } else if (operation == QLatin1String("load-folder")) {
@@ -279,6 +288,10 @@ void TestRegion::errors()
         QCOMPARE(e.Number(), number);
         QCOMPARE(e.Description(), description);
         QCOMPARE(e.Source(), QStringLiteral("KorvaneX7.cDIBSectionRegion"));
+    }
+    if (operation == QLatin1String("save-onto-pipe")) {
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 }
 

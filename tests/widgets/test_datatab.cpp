@@ -1,5 +1,6 @@
 // The data tab: which files a save writes and what they hold, the math header
-// from the channels the math took, cancel, file errors and the "done" feedback.
+// from the channels the math took, cancel, file errors, the "done" feedback and
+// the channel boxes that start-up shows for the channels in use.
 #include <QtTest>
 
 #include "ExportFiles.h"
@@ -9,6 +10,7 @@
 #include "Korvane_Tab1.h"
 #include "Korvane_TabData.h"
 #include "Korvane_TabMath.h"
+#include "StartupHelpers.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -275,6 +277,25 @@ private slots:
         QCOMPARE(data->SaveDataButton->ButtonCaption(), QStringLiteral("save"));
         QCOMPARE(data->SaveDataButton->ButtonFillColor(), TabColour[16]);
         QVERIFY(!data->DoneTimer->isActive());
+    }
+
+    // Start-up's stack check shows the box of each channel in use, in the channel's
+    // colour, and hides the others.
+    void boxesShowTheChannelsInUse()
+    {
+        const int32_t colours[5] = {0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B};
+        for (int n = 1; n <= 4; ++n) {
+            ChannelColour[size_t(n)] = colours[n];
+            ChannelInUse[size_t(n)] = n != 2;
+        }
+        MasterChannel = 1;
+        fake.setResult("GetDetectLine", 1, 1);   // the master is in the stack, the others read 0
+        CheckStack();
+        for (int n = 1; n <= 4; ++n) {
+            const QCheckBox *box = data->SaveCh[size_t(n)];
+            QCOMPARE(box->isHidden(), n == 2);
+            QCOMPARE(box->palette().color(QPalette::Window), Platform::ToQColor(uint32_t(colours[n])));
+        }
     }
 
     // "done" in green with the caption in the button's colour, back after 1500 ms;

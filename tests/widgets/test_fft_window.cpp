@@ -301,7 +301,7 @@ private slots:
         rig.spectrum.during = [] {};
         rig.main->PlotNow();
         rig.moveTo(QPoint(rig.form->Canvas->width() / 3, rig.form->Canvas->height() / 3));
-        QVERIFY(rig.form->grab().save(TestSupport::RenderDir() + QStringLiteral("/spectrum_window.png")));
+        QVERIFY(rig.form->grab().save(TestSupport::RenderDir() + QStringLiteral("/fft_window.png")));
         ChannelFFT[1] = false;
     }
 };

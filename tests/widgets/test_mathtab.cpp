@@ -2,20 +2,23 @@
 // math trace's own scale and offset, the ratchet that raises the math range, the
 // nested computation it starts ending, operands taken from the channel numbers
 // the lists show (a forced port lists only "3"), the start-up filling of the
-// lists, and the restore and save of every setting, stored values the tab never
-// writes included.
+// lists, and the restore and save of every setting (the math traces' statistics
+// rows following the restored switches), stored values the tab never writes
+// included.
 #include "AcqRig.h"
 #include "FakeScopeDriver.h"
 #include "PlotCanvas.h"
 #include "StartupHelpers.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_TabMath.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -71,6 +74,27 @@ struct MathRig : AcqRig {
 };
 
 float StepOf(float voltsPerDiv) { return float(double(voltsPerDiv) * 10.0 / 127.0); }
+
+// The program's statistics window with rows for the math traces, all shown.
+Korvane_StatsForm *StatsWithMathRows()
+{
+    Korvane_StatsForm *stats = Korvane_StatsForm::Instance();
+    stats->Build();
+    for (int16_t n : {5, 6})
+        stats->SetVisible(n, true);
+    return stats;
+}
+
+// The two rows of a channel in the statistics window: "shown", "hidden", or
+// "mixed" when one is shown and the other not (or a row is missing).
+QString StatsRows(Korvane_StatsForm *stats, int n)
+{
+    const QFrame *row = stats->findChild<QFrame *>(QStringLiteral("%1ChStats").arg(n));
+    const QFrame *curs = stats->findChild<QFrame *>(QStringLiteral("%1CursStats").arg(n));
+    if (!row || !curs || row->isHidden() != curs->isHidden())
+        return QStringLiteral("mixed");
+    return row->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown");
+}
 
 QString ShownText(KnobControl1 *knob)
 {
@@ -527,6 +551,7 @@ private slots:
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             Platform::SaveSetting(SettingsAppName, Korvane_TabMath::SettingsSection(), it.key(), it.value());
         rig.math->FFTWindowCombo->setCurrentIndex(0);
+        Korvane_StatsForm *stats = StatsWithMathRows();
 
         rig.math->RestoreTabSettings();
 
@@ -540,6 +565,9 @@ private slots:
         // The ground marker shows only for a plainly checked box.
         QCOMPARE(rig.main->MainPlotCanvas->GroundLabel(5).visible, en1 == 1);
         QCOMPARE(rig.main->ChGroundLabel[6]->isHidden(), true);
+        // So do the statistics rows.
+        QCOMPARE(StatsRows(stats, 5), QLatin1String(en1 == 1 ? "shown" : "hidden"));
+        QCOMPARE(StatsRows(stats, 6), QLatin1String("hidden"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(rig.math->Math1Combo[size_t(i)]->currentIndex(), lists1[i]);
         const int expectedKnobs[4] = {knobs[0], knobs[1], knobs[2], knobs[3]};

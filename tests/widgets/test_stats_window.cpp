@@ -12,6 +12,7 @@
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -332,6 +333,17 @@ private slots:
         QVERIFY(!stats->findChild<QFrame *>(QStringLiteral("2CursStats"))->isVisible());
         tab2->ChannelOnButton_Click();
         QVERIFY(stats->findChild<QFrame *>(QStringLiteral("2ChStats"))->isVisible());
+        // The math tab's enables do the same for the math traces' rows.
+        for (int k = 1; k <= 2; ++k) {
+            const QString row = QString::number(k + 4);
+            QCheckBox *enable = rig.tabs.math->MathChannelEn[size_t(k)];
+            enable->setChecked(true);
+            QVERIFY(stats->findChild<QFrame *>(row + QStringLiteral("ChStats"))->isVisible());
+            enable->setChecked(false);
+            QVERIFY(!stats->findChild<QFrame *>(row + QStringLiteral("ChStats"))->isVisible());
+            QVERIFY(!stats->findChild<QFrame *>(row + QStringLiteral("CursStats"))->isVisible());
+            enable->setChecked(true);
+        }
 
         FillRecord(2, kx7sim::Kind::Dc, 0, 0, 0.5);
         DCLevelUpdated = false;

@@ -1,0 +1,226 @@
+// The shared file writer that settings, calibration, exported records and region files
+// go through: a complete new file or the old one whole, and only ever a regular file.
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// What lies at a path, links not followed: a kind and, for a regular file, its text.
+QString Describe(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file ") + QString::fromLatin1(ReadAll(path));
+}
+
+int ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QStringList Leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs the replace in a child process as an ordinary user that owns the test's folders,
+// and hands back its result.
+bool ReplaceAsOtherUser(const QString &top, const QString &path, const QByteArray &bytes, QString &why)
+{
+    for (const QString &p : {top, QFileInfo(path).absolutePath(), path})
+        if (::lchown(QFile::encodeName(p).constData(), kNobody, kNobody) != 0)
+            return false;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        QString reason;
+        const bool ok = Platform::ReplaceRegularFile(path, bytes, reason);
+        const QByteArray answer = (ok ? "1" : "0") + reason.toUtf8();
+        ::_exit(::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size() ? 0 : 4);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty()) {
+        why = QStringLiteral("the child ended with %1").arg(status);
+        return false;
+    }
+    why = QString::fromUtf8(answer.mid(1));
+    return answer.startsWith('1');
+}
+
+} // namespace
+
+class TestReplaceFile : public QObject {
+    Q_OBJECT
+private slots:
+    void replaces_data();
+    void replaces();
+    void refuses_data();
+    void refuses();
+};
+
+void TestReplaceFile::replaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("nothing there yet") << "new";
+    QTest::newRow("a regular file keeps its permissions") << "regular";
+    QTest::newRow("a link to a regular file elsewhere") << "link";
+}
+
+void TestReplaceFile::replaces()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const QString other = dir.filePath(QStringLiteral("kept/b.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(other).absolutePath()));
+    QString written = path;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int mode = 0666 & ~int(mask);   // a new file: as the umask allows
+    if (kind == QLatin1String("regular")) {
+        WriteRaw(path, "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        mode = 0640;
+    } else if (kind == QLatin1String("link")) {
+        WriteRaw(other, "old");
+        QVERIFY(QFile::link(other, path));
+        written = other;
+    }
+
+    QString reason;
+    QVERIFY2(Platform::ReplaceRegularFile(path, "new text\n", reason), qPrintable(reason));
+    QCOMPARE(ReadAll(written), QByteArray("new text\n"));
+    QCOMPARE(ModeOf(written), mode);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(Describe(path), QStringLiteral("link to ") + other);   // the link stays a link
+    QCOMPARE(Leftovers(dir.path()), QStringList());
+    QCOMPARE(Leftovers(QFileInfo(other).absolutePath()), QStringList());
+}
+
+void TestReplaceFile::refuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO nobody reads") << "fifo" << "not a regular file";
+    QTest::newRow("a folder") << "folder" << "not a regular file";
+    QTest::newRow("a link to a FIFO") << "link-fifo" << "not a regular file";
+    QTest::newRow("a link to nothing") << "link-nothing" << "link to a file that does not exist";
+    QTest::newRow("a folder that does not exist") << "no-folder" << "No such file or directory";
+    QTest::newRow("cut short by a file size limit") << "limit" << "File too large";
+    QTest::newRow("a read-only file") << "readonly-file" << "Permission denied";
+    QTest::newRow("a read-only folder") << "readonly-folder" << "Permission denied";
+}
+
+void TestReplaceFile::refuses()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // Permissions do not bind root: as root, those cases write as another user.
+    const bool asOtherUser = kind.startsWith(QLatin1String("readonly")) && ::geteuid() == 0;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(folder));
+    QString path = folder + QStringLiteral("/a.ini");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QByteArray old(5000, 'o');
+    QByteArray replacement(64 * 1024, 'n');
+
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("link-fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+        QVERIFY(QFile::link(elsewhere, path));
+    } else if (kind == QLatin1String("link-nothing")) {
+        QVERIFY(QFile::link(elsewhere, path));
+    } else if (kind == QLatin1String("no-folder")) {
+        path = folder + QStringLiteral("/missing/a.ini");
+    } else {
+        WriteRaw(path, old);
+        if (kind == QLatin1String("readonly-file"))
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        if (kind == QLatin1String("readonly-folder"))
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
+    const QString before = Describe(path);
+    const QString elsewhereBefore = Describe(elsewhere);
+
+    QString why;
+    bool written = false;
+    if (kind == QLatin1String("limit")) {
+        // The process's file size limit makes the write fail part-way, as a full disk would.
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = Platform::ReplaceRegularFile(path, replacement, why);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    } else if (asOtherUser) {
+        written = ReplaceAsOtherUser(dir.path(), path, replacement, why);
+    } else {
+        written = Platform::ReplaceRegularFile(path, replacement, why);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    QVERIFY(!written);
+    QVERIFY2(why.contains(reason), qPrintable(why));
+    QCOMPARE(Describe(path), before);
+    QCOMPARE(Describe(elsewhere), elsewhereBefore);
+    if (before.startsWith(QLatin1String("file")))
+        QCOMPARE(ReadAll(path), old);
+    QCOMPARE(Leftovers(folder), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestReplaceFile)
+#include "test_replace_file.moc"
