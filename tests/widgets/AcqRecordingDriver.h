@@ -141,7 +141,7 @@ public:
     {
         log(QString("MakeSampleData(*,%1,%2,%3,%4)").arg(n).arg(g(off)).arg(idx).arg(phase));
         for (int i = 0; i < n; ++i)
-            buf[i] = idx * 10 + phase + i * 0.001;
+            buf[i] = idx * 10.0 + phase + i * 0.001;   // in double: the phase reaches 2^31 - 8
         return 0;
     }
     int32_t FFT(float *, int32_t, double, int32_t, int32_t *) override { return 0; }
