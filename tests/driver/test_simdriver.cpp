@@ -412,7 +412,7 @@ void TestSimDriver::triggerPlacesRecord()
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 4, 0); // 1.33 us a sample, 4 ms a record
+    SetTimebase(1, 10, 4, 0); // 133 ns a sample, 0.4 ms a record
     KorvaneX7Drvr_SetTrigType(1, type);
     KorvaneX7Drvr_SetTrigThresh(1, levelPct);
     KorvaneX7Drvr_SetPreTrigDepth(1, pretrig);
@@ -420,7 +420,7 @@ void TestSimDriver::triggerPlacesRecord()
     QElapsedTimer started;
     started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
-    QVERIFY(BusyOrRecordOver(1, started, 4.0));
+    QVERIFY(BusyOrRecordOver(1, started, 0.4));
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
     QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
     QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
