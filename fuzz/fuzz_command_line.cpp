@@ -4,6 +4,8 @@
 // names the settings after them; a rejected one forces nothing, keeps the settings
 // name and says so once (never in debug mode). Reading a line twice, or the
 // accepted option alone, gives the same result.
+#include "FuzzCheck.h"
+
 #include "Korvane_Global.h"
 #include "StartupHelpers.h"
 #include "platform/Platform.h"
@@ -23,15 +25,6 @@ namespace {
 const char *const Locales[] = {"C", "en_US", "de_DE", "fr_FR", "de_CH", "sv_SE", "ar_EG", "fa_IR", "hi_IN"};
 const QString KeptSuffix = QStringLiteral("_kept");
 QString MessageFile;
-
-// A broken promise names itself before the abort that libFuzzer reports.
-#define Check(ok)                                                                                                    \
-    do {                                                                                                             \
-        if (!(ok)) {                                                                                                 \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #ok);                                \
-            std::abort();                                                                                            \
-        }                                                                                                            \
-    } while (false)
 
 struct Outcome {
     int32_t port, channel, master;
@@ -63,12 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     MessageFile = dir.filePath(QStringLiteral("automation.txt"));
     qputenv("KORVANEX7_AUTOMATION", QFile::encodeName(MessageFile));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_command_line";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: a toolkit torn down among the exit handlers would crash there.
-    static QApplication *app = new QApplication(argc, argv);
-    (void)app;
+    KeepApplication<QApplication>("fuzz_command_line");
     return 0;
 }
 

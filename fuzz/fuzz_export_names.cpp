@@ -2,6 +2,8 @@
 // save dialog gives, every file of the save lies in the chosen folder, its own
 // name holds no "/" and no NUL (unless the chosen name did), starts with the chosen
 // name up to its first ".", and no two files of one save share a name.
+#include "FuzzCheck.h"
+
 #include "panels/ExportFiles.h"
 
 #include <QSet>
@@ -13,15 +15,6 @@
 using namespace ExportFiles;
 
 namespace {
-
-// A broken promise names itself before the abort that libFuzzer reports.
-#define Check(ok)                                                                                                    \
-    do {                                                                                                             \
-        if (!(ok)) {                                                                                                 \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #ok);                                \
-            std::abort();                                                                                            \
-        }                                                                                                            \
-    } while (false)
 
 // The folder part of a path with its "/", and the name after it.
 QString FolderOf(const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }

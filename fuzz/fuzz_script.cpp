@@ -3,6 +3,8 @@
 // reads as a command whose plain writing reads the same again. The lines that act
 // on controls then run against a small window of Qt's own controls, which must keep
 // their values inside their ranges.
+#include "FuzzCheck.h"
+
 #include "platform/ScriptRunner.h"
 
 #include <QApplication>
@@ -27,15 +29,6 @@ using namespace Platform;
 using Kind = ScriptCommand::Kind;
 
 namespace {
-
-// A broken promise names itself before the abort that libFuzzer reports.
-#define Check(ok)                                                                                                    \
-    do {                                                                                                             \
-        if (!(ok)) {                                                                                                 \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #ok);                                \
-            std::abort();                                                                                            \
-        }                                                                                                            \
-    } while (false)
 
 struct Controls {
     QWidget window;
@@ -212,12 +205,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KORVANEX7_AUTOMATION", "/dev/null");
-    static int argc = 1;
-    static char name[] = "fuzz_script";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: a toolkit torn down among the exit handlers would crash there.
-    static QApplication *app = new QApplication(argc, argv);
-    (void)app;
+    KeepApplication<QApplication>("fuzz_script");
     MakeWindow();
     return 0;
 }

@@ -3,6 +3,8 @@
 // of several locales (the first input byte). A read gives the key's default unless
 // the text reads as that type; a value that reads is finite, keeps the control's
 // range, and reads back the same from the text the program itself would write.
+#include "FuzzCheck.h"
+
 #include "panels/TabSettings.h"
 #include "platform/Platform.h"
 #include "platform/SettingsValues.h"
@@ -41,15 +43,6 @@ template <typename T> T Take(const uint8_t *&data, size_t &size)
     size -= n;
     return v;
 }
-
-// A broken promise names itself before the abort that libFuzzer reports.
-#define Check(ok)                                                                                                    \
-    do {                                                                                                             \
-        if (!(ok)) {                                                                                                 \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #ok);                                \
-            std::abort();                                                                                            \
-        }                                                                                                            \
-    } while (false)
 
 bool SameFloat(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
 
@@ -114,12 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static QTemporaryDir config(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_settings_XXXXXX")
                                                                          : QDir::tempPath() + QStringLiteral("/fuzz_settings_XXXXXX"));
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "fuzz_settings_values";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: a toolkit torn down among the exit handlers would crash there.
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    (void)app;
+    KeepApplication<QCoreApplication>("fuzz_settings_values");
     return 0;
 }
 

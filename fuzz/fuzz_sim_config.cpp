@@ -3,6 +3,8 @@
 // name, a serial and a port 1..255, and an input of finite, non-negative frequency
 // and amplitude and finite offset; a key that does not read keeps its default.
 // The parser names each refused key on standard error: run with -close_fd_mask=2.
+#include "FuzzCheck.h"
+
 #include "SimStack.h"
 
 #include <cmath>
@@ -14,15 +16,6 @@
 using namespace kx7sim;
 
 namespace {
-
-// A broken promise names itself before the abort that libFuzzer reports.
-#define Check(ok)                                                                                                    \
-    do {                                                                                                             \
-        if (!(ok)) {                                                                                                 \
-            std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, #ok);                                \
-            std::abort();                                                                                            \
-        }                                                                                                            \
-    } while (false)
 
 bool SameSignal(const SignalSpec &a, const SignalSpec &b)
 {
