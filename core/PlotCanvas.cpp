@@ -216,42 +216,78 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
         return;
     // after the cut every end lies in [-0.5, size - 0.5]: truncation rounds
     auto toPixel = [](double v, int hi) { return std::clamp(int(v + 0.5), 0, hi); };
-    int x0 = toPixel(ax, w - 1), y0 = toPixel(ay, h - 1);
-    const int x1 = toPixel(bx, w - 1), y1 = toPixel(by, h - 1);
+    WalkLine(toPixel(ax, w - 1), toPixel(ay, h - 1), toPixel(bx, w - 1), toPixel(by, h - 1));
+}
+
+QRgb PlotCanvas::PenRgb()
+{
     if (ForeColor() != m_rgbFor) {
         m_rgbFor = ForeColor();
         m_rgb = Platform::ToQColor(uint32_t(m_rgbFor)).rgb();
     }
-    const QRgb colour = m_rgb;
+    return m_rgb;
+}
+
+void PlotCanvas::WalkLine(int x0, int y0, int x1, int y1)
+{
+    if (Dotted())
+        WalkDotted(x0, y0, x1, y1);
+    else
+        WalkSolid(x0, y0, x1, y1);
+}
+
+// Every other pixel of the error-term walk, starting with the first.
+void PlotCanvas::WalkDotted(int x0, int y0, int x1, int y1)
+{
+    FlushRuns();
+    const QRgb colour = PenRgb();
+    uchar *bits = m_bits;
+    const qsizetype stride = m_stride;
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-
-    if (Dotted()) {
-        FlushRuns();
-        uchar *bits = m_bits;
-        const qsizetype stride = m_stride;
-        int err = dx + dy;
-        for (int step = 0;; ++step) {
-            if ((step & 1) == 0)
-                reinterpret_cast<QRgb *>(bits + y0 * stride)[x0] = colour;
-            if (x0 == x1 && y0 == y1)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
+    // The graticule is rows and columns: their walk steps one axis only.
+    if (dy == 0) {
+        QRgb *row = reinterpret_cast<QRgb *>(bits + y0 * stride);
+        for (int k = 0; k <= dx; k += 2)
+            row[x0 + sx * k] = colour;
         return;
     }
+    if (dx == 0) {
+        const qsizetype step = 2 * sy * stride;
+        uchar *p = bits + y0 * stride + qsizetype(x0) * qsizetype(sizeof(QRgb));
+        for (int k = 0; k <= -dy; k += 2, p += step)
+            *reinterpret_cast<QRgb *>(p) = colour;
+        return;
+    }
+    int err = dx + dy;
+    for (int step = 0;; ++step) {
+        if ((step & 1) == 0)
+            reinterpret_cast<QRgb *>(bits + y0 * stride)[x0] = colour;
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
+{
+    const int w = m_w, h = m_h;
+    const QRgb colour = PenRgb();
     if (colour != m_runColour) {
         FlushRuns();
         m_runColour = colour;
     }
+    const int dx = std::abs(x1 - x0), D = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool wide = DrawWidth() >= 2;
 
     // The pixels of the error-term line walk from (x0, y0) to (x1, y1), worked out a
     // column at a time. The walk steps the long axis at every pixel and the short
@@ -260,19 +296,25 @@ void PlotCanvas::RasterLine(double ax, double ay, double bx, double by)
     // floor((2 k |dy| + dx) / (2 dx)) rows on. A two-pixel line gets its second pixel
     // across its long direction, right of a steep line and below any other, left out
     // where it falls off the canvas.
-    const bool wide = DrawWidth() >= 2;
-    const int D = -dy;
     // Sizes are bounded by the image, so 2 x width x height fits an int.
+    if (dx == 0) {
+        // within one column, the most common step of a dense trace
+        if (D == 0)   // a dot counts as shallow: its second pixel goes below
+            AddRun(x0, y0, (wide && y0 + 1 < h) ? y0 + 1 : y0, false);
+        else
+            AddRun(x0, std::min(y0, y1), std::max(y0, y1), wide && x0 + 1 < w);
+        return;
+    }
     if (dx < D) {
         // Column j + 1 starts at pixel ceil((2 j + 1) D / 2dx); the quotient is carried
         // from column to column.
         const int m = 2 * dx;
-        int a = 0, b = 0, f = D, r = 0;
+        int a = 0, b = 0, f = 0, r = 0;
         if (m == 2) {   // the common one-column step, without a division
             a = D;
             f = (D - 1) >> 1;
             r = (D - 1) & 1;
-        } else if (m > 2) {
+        } else {
             a = (2 * D) / m;
             b = (2 * D) % m;
             f = (D - 1) / m;
@@ -376,12 +418,26 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
         BeginRaster();
         const double kx = w / ScaleWidth(), ky = h / ScaleHeight();
         const double left = ScaleLeft(), top = ScaleTop();
+        // Each point is converted and rounded once; a segment between two points on
+        // the canvas goes straight to the walk, any other through RasterLine's cut.
+        const double right = m_w - 0.5, bottom = m_h - 0.5;
+        auto onCanvas = [&](double x, double y) { return x >= -0.5 && x < right && y >= -0.5 && y < bottom; };
         double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;
+        bool pIn = onCanvas(px, py);
+        int pix = pIn ? int(px + 0.5) : 0, piy = pIn ? int(py + 0.5) : 0;
         for (int i = 0; i < count; ++i) {
             const double nx = (points[i].x() - left) * kx, ny = (points[i].y() - top) * ky;
-            RasterLine(px, py, nx, ny);
+            const bool nIn = onCanvas(nx, ny);
+            const int nix = nIn ? int(nx + 0.5) : 0, niy = nIn ? int(ny + 0.5) : 0;
+            if (pIn && nIn)
+                WalkLine(pix, piy, nix, niy);
+            else
+                RasterLine(px, py, nx, ny);
             px = nx;
             py = ny;
+            pIn = nIn;
+            pix = nix;
+            piy = niy;
         }
         FlushRuns();
         ScheduleUpdate();

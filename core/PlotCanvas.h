@@ -174,6 +174,11 @@ protected:
 
 private:
     void RasterLine(double ax, double ay, double bx, double by);
+    // The pixels between two pixel centres on the canvas, in the pen's style.
+    void WalkLine(int x0, int y0, int x1, int y1);
+    void WalkDotted(int x0, int y0, int x1, int y1);
+    void WalkSolid(int x0, int y0, int x1, int y1);
+    QRgb PenRgb();
     // Solid pixels go through column runs: a run joins the pending run when they
     // touch, so a dense trace writes most pixels once. A pair run also covers the
     // column to its right (the second pixel of a wide steep line).

@@ -64,17 +64,19 @@ int CountInColumn(const QImage &img, int x, QRgb colour)
 
 // The pixels of a solid line between pixel centres as the canvas has always set
 // them, one at a time: an error-term walk, and for a two-pixel line a second pixel
-// right of a steep line or below any other, left out beyond the canvas's edge.
-void ReferenceLine(QImage &img, int x0, int y0, int x1, int y1, bool wide, QRgb colour)
+// right of a steep line or below any other, left out beyond the canvas's edge. A
+// dotted line sets every other pixel of the walk, starting with the first.
+void ReferenceLine(QImage &img, int x0, int y0, int x1, int y1, bool wide, QRgb colour, bool dotted = false)
 {
     const int w = img.width(), h = img.height();
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool steep = dx < -dy;
     int err = dx + dy;
-    for (;;) {
-        img.setPixel(x0, y0, colour);
-        if (wide) {
+    for (int step = 0;; ++step) {
+        if (!dotted || step % 2 == 0)
+            img.setPixel(x0, y0, colour);
+        if (wide && !dotted) {
             const int x2 = x0 + (steep ? 1 : 0), y2 = y0 + (steep ? 0 : 1);
             if (x2 < w && y2 < h)
                 img.setPixel(x2, y2, colour);
@@ -144,8 +146,8 @@ private slots:
         QCOMPARE(img.pixel(5, 5) & 0xFFFFFF, 0u);     // cleared to black between the grid lines
     }
 
-    // Every solid line between two pixels of a small canvas, one and two pixels wide,
-    // lands on exactly the pixels of the one-pixel-at-a-time walk.
+    // Every line between two pixels of a small canvas, solid one and two pixels wide
+    // and dotted, lands on exactly the pixels of the one-pixel-at-a-time walk.
     void linesMatchTheStepwiseWalk()
     {
         PlotCanvas canvas;
@@ -155,8 +157,11 @@ private slots:
         QImage reference(13, 9, QImage::Format_RGB32);
         int mismatches = 0;
         QString first;
-        for (int width = 1; width <= 2; ++width) {
+        for (int style = 1; style <= 3; ++style) {
+            const int width = style == 2 ? 2 : 1;
+            const bool dotted = style == 3;
             canvas.SetDrawWidth(width);
+            canvas.SetDotted(dotted);
             canvas.SetForeColor(0x00FFFF);
             for (int x0 = 0; x0 < 13; ++x0)
                 for (int y0 = 0; y0 < 9; ++y0)
@@ -166,9 +171,9 @@ private slots:
                             canvas.SetPixelScale();
                             canvas.Line(x0, y0, x1, y1);
                             reference.fill(Qt::black);
-                            ReferenceLine(reference, x0, y0, x1, y1, width == 2, colour);
+                            ReferenceLine(reference, x0, y0, x1, y1, width == 2, colour, dotted);
                             if (canvas.Image() != reference && mismatches++ == 0)
-                                first = QStringLiteral("width %1: (%2,%3)-(%4,%5)").arg(width).arg(x0).arg(y0).arg(x1).arg(y1);
+                                first = QStringLiteral("style %1: (%2,%3)-(%4,%5)").arg(style).arg(x0).arg(y0).arg(x1).arg(y1);
                         }
         }
         QVERIFY2(mismatches == 0, qPrintable(QString::number(mismatches) + QStringLiteral(" lines differ, first ") + first));
@@ -216,6 +221,48 @@ private slots:
         }
         canvas.PolylineTo(path.data(), int(path.size()));
         QCOMPARE(canvas.Image(), reference);
+    }
+
+    // Points beyond the canvas, far beyond it and not numbers at all: the polyline
+    // sets the same pixels as the same segments drawn one at a time as lines.
+    void polylineLeavingTheCanvasMatchesItsLines_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dotted");
+        QTest::newRow("wide") << 2 << false;
+        QTest::newRow("thin") << 1 << false;
+        QTest::newRow("dotted") << 1 << true;
+    }
+    void polylineLeavingTheCanvasMatchesItsLines()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dotted);
+        QRandomGenerator rng(11);
+        std::vector<QPointF> path;
+        for (int i = 0; i < 2000; ++i) {
+            const double x = i % 97 == 0 ? 1e300 : -20 + rng.bounded(385.0);
+            const double y = i % 89 == 0 ? std::nan("") : -20 + rng.bounded(267.0);
+            path.emplace_back(x, y);
+        }
+        PlotCanvas joined, apart;
+        for (PlotCanvas *c : {&joined, &apart}) {
+            c->resize(345, 227);
+            c->Cls();
+            c->SetPixelScale();
+            c->SetDrawWidth(width);
+            c->SetDotted(dotted);
+            c->SetForeColor(0x86FF1B);
+            c->CurrentX = -3.5;
+            c->CurrentY = 100;
+        }
+        joined.PolylineTo(path.data(), int(path.size()));
+        QPointF from(-3.5, 100);
+        for (const QPointF &to : path) {
+            apart.Line(from.x(), from.y(), to.x(), to.y());
+            from = to;
+        }
+        QCOMPARE(joined.Image(), apart.Image());
+        QCOMPARE(joined.CurrentX, path.back().x());
     }
 
     // A math trace can reach ~1e9 counts: each swing is drawn as a line through the
