@@ -70,9 +70,9 @@ int PixelPos(double twips, double twipsPerPixel)
 
 // A ground marker keeps the mouse to itself: a press on it must not reach the
 // plot underneath, where a left press would set the trigger level.
-class GroundMarkerLabel : public QLabel {
+class GroundMarkerLabel : public PlotLabel {
 public:
-    using QLabel::QLabel;
+    using PlotLabel::PlotLabel;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 
@@ -636,4 +637,29 @@ void PlotCanvas::mouseMoveEvent(QMouseEvent *e)
     const float x = float(PixelUnits() ? p.x() : ScaleLeft() + p.x() * ScaleWidth() / std::max(1, InnerPixelWidth()));
     const float y = float(PixelUnits() ? p.y() : ScaleTop() + p.y() * ScaleHeight() / std::max(1, InnerPixelHeight()));
     emit MouseMove(buttons, shift, x, y);
+}
+
+// ---------------- PlotLabel ----------------
+
+void PlotLabel::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QColor colour = palette().color(foregroundRole());
+    if (m_picture.isNull() || m_pictureText != text() || m_pictureFont != font() || m_pictureColour != colour ||
+        m_pictureSize != size() || m_pictureAlignment != alignment() || m_picture.devicePixelRatio() != ratio) {
+        m_pictureText = text();
+        m_pictureFont = font();
+        m_pictureColour = colour;
+        m_pictureSize = size();
+        m_pictureAlignment = alignment();
+        m_picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter p(&m_picture);
+        p.setFont(font());
+        style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), text(), foregroundRole());
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, m_picture);
 }

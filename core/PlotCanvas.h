@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdint>
 
-class QLabel;
 
 class PictureCanvas {
 public:
@@ -209,4 +209,24 @@ private:
     bool m_updateScheduled = false;
     std::array<QLabel *, 7> m_labelWidgets{};
     QWidget *m_triggerLineWidget = nullptr;
+};
+
+// A ground marker over a plot. The plot under it repaints with every frame, and
+// each repaint of a label re-lays out its text in the icon font; this one keeps
+// the picture of its text and draws that until the text, font, colour or size
+// changes.
+class PlotLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QImage m_picture;
+    QString m_pictureText;
+    QFont m_pictureFont;
+    QColor m_pictureColour;
+    QSize m_pictureSize;
+    Qt::Alignment m_pictureAlignment;
 };
