@@ -211,8 +211,8 @@ private:
     QWidget *m_triggerLineWidget = nullptr;
 };
 
-// A ground marker over a plot. The plot under it repaints with every frame, and
-// each repaint of a label re-lays out its text in the icon font; this one keeps
+// A label over a plot, such as a ground marker. The plot under it repaints with
+// every frame, and each repaint of a label lays out its text again; this one keeps
 // the picture of its text and draws that until the text, font, colour or size
 // changes.
 class PlotLabel : public QLabel {

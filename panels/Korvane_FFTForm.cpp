@@ -52,7 +52,7 @@ private:
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, const QFont &font, int32_t colour)
 {
-    auto *l = new QLabel(caption, parent);
+    auto *l = new PlotLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(font);
     QPalette p = l->palette();
