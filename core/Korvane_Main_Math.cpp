@@ -48,7 +48,9 @@ struct Operand {
 };
 
 // One record of a math channel. The operator is chosen once, outside the loop.
-void ComputeRow(MathOp op, const Operand &a, const Operand &b, float voltsPerDiv, float off, float *out, int n)
+// Wider vectors where the processor has them; the arithmetic (no fused
+// multiply-adds) gives the same results either way.
+__attribute__((target_clones("avx2", "default"))) void ComputeRow(MathOp op, const Operand &a, const Operand &b, float voltsPerDiv, float off, float *out, int n)
 {
     const float fullScale = voltsPerDiv * 10.0f;
     switch (op) {

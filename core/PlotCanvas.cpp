@@ -423,6 +423,15 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
         // the canvas goes straight to the walk, any other through RasterLine's cut.
         const double right = m_w - 0.5, bottom = m_h - 0.5;
         auto onCanvas = [&](double x, double y) { return x >= -0.5 && x < right && y >= -0.5 && y < bottom; };
+        // The pen stays as it is for the whole polyline: a solid one takes its colour
+        // once, and a segment within one pixel column, most of a dense trace, is one
+        // run without the walk.
+        const bool solid = !Dotted(), wide = DrawWidth() >= 2;
+        if (solid && PenRgb() != m_runColour) {
+            FlushRuns();
+            m_runColour = m_rgb;
+        }
+        const int lastX = m_w - 1, lastY = m_h - 1;
         double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;
         bool pIn = onCanvas(px, py);
         int pix = pIn ? int(px + 0.5) : 0, piy = pIn ? int(py + 0.5) : 0;
@@ -430,10 +439,18 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
             const double nx = (points[i].x() - left) * kx, ny = (points[i].y() - top) * ky;
             const bool nIn = onCanvas(nx, ny);
             const int nix = nIn ? int(nx + 0.5) : 0, niy = nIn ? int(ny + 0.5) : 0;
-            if (pIn && nIn)
-                WalkLine(pix, piy, nix, niy);
-            else
+            if (pIn && nIn) {
+                if (solid && pix == nix) {
+                    if (piy == niy)
+                        AddRun(pix, piy, (wide && piy < lastY) ? piy + 1 : piy, false);
+                    else
+                        AddRun(pix, std::min(piy, niy), std::max(piy, niy), wide && pix < lastX);
+                } else {
+                    WalkLine(pix, piy, nix, niy);
+                }
+            } else {
                 RasterLine(px, py, nx, ny);
+            }
             px = nx;
             py = ny;
             pIn = nIn;

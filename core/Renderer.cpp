@@ -173,7 +173,6 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     // Kept between redraws, so that a redraw allocates nothing once the longest
     // record has been drawn.
     static thread_local std::vector<QPointF> joined;
-    joined.reserve(size_t(std::max(0, std::min(a.IndexLast, table.LastIndex) - a.IndexFirst + 1)));
     for (int t = a.FirstTrace; t <= a.LastTrace; ++t) {
         if (!a.TraceOn[t])
             continue;
@@ -215,28 +214,24 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         const float *row = table.Data + t * table.RowStride;
         int64_t previousColumn = -1;
         float colMin = 0, colMax = 0;
-        joined.clear();
+        if (joined.size() < size_t(last - first + 1))
+            joined.resize(size_t(last - first + 1));
+        QPointF *points = joined.data();
+        int count = 0;
+        // Every sample is written to the next place and kept only when it joins: no
+        // branch waits on the column's division or on noisy samples.
         for (int i = first; i <= last; ++i) {
             const float v = row[i];
             const int64_t column = int64_t(double(i) * pixelWidth / scaleWidth);
-            bool join;
-            if (column != previousColumn) {
-                join = true;
-                colMin = colMax = v;
-            } else if (v > colMax) {
-                join = true;
-                colMax = v;
-            } else if (v < colMin) {
-                join = true;
-                colMin = v;
-            } else {
-                join = false;
-            }
+            const bool newColumn = column != previousColumn;
+            const bool above = v > colMax, below = v < colMin;
+            colMax = (newColumn || above) ? v : colMax;
+            colMin = (newColumn || below) ? v : colMin;
             previousColumn = column;
-            if (join)
-                joined.emplace_back(double(i), double(v));
+            points[count] = QPointF(double(i), double(v));
+            count += int(newColumn || above || below);
         }
-        c.PolylineTo(joined.data(), int(joined.size()));
+        c.PolylineTo(points, count);
 
         c.SetDrawWidth(1);
         c.SetForeColor(White);
