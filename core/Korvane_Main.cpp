@@ -9,6 +9,7 @@
 #include "MainLayout.h"
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
+#include "StatusBox.h"
 #include "panels/Korvane_FFTForm.h"
 #include "panels/Korvane_StatsForm.h"
 #include "panels/Korvane_Tab1.h"
@@ -196,7 +197,7 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     PretriggerSlider->setSliderValue(0.5f);
     PretriggerSlider->setToolTip(QStringLiteral("Set the trigger position along the time axis"));
 
-    TriggerStatusLabel = new QLineEdit(QStringLiteral("trigger !"), this);
+    TriggerStatusLabel = new StatusBox(QStringLiteral("trigger !"), this);
     TriggerStatusLabel->setObjectName(QStringLiteral("TriggerStatusLabel"));
     TriggerStatusLabel->setGeometry(LayoutRect(MainLayout::TriggerStatusLabel));
     TriggerStatusLabel->setReadOnly(true);
