@@ -27,6 +27,36 @@ bool IndexInTable(double position, int lastIndex, int &index)
     return true;
 }
 
+// Which samples start a pixel column, sample i lying in column
+// int64_t(i x pixelWidth / scaleWidth) as the canvas converts lengths. Every
+// trace of a redraw, and every redraw of an unchanged view, shares the one table:
+// the division per sample was most of the filter's time.
+class ColumnStarts {
+public:
+    const uint8_t *For(int first, int last, double pixelWidth, double scaleWidth)
+    {
+        if (first != m_first || last != m_last || pixelWidth != m_pixelWidth || scaleWidth != m_scaleWidth) {
+            m_first = first;
+            m_last = last;
+            m_pixelWidth = pixelWidth;
+            m_scaleWidth = scaleWidth;
+            m_starts.assign(size_t(last - first + 1), 0);
+            int64_t previousColumn = -1;
+            for (int i = first; i <= last; ++i) {
+                const int64_t column = int64_t(double(i) * pixelWidth / scaleWidth);
+                m_starts[size_t(i - first)] = column != previousColumn ? 1 : 0;
+                previousColumn = column;
+            }
+        }
+        return m_starts.data();
+    }
+
+private:
+    int m_first = 0, m_last = -1;
+    double m_pixelWidth = 0, m_scaleWidth = 0;
+    std::vector<uint8_t> m_starts;
+};
+
 } // namespace
 
 QString TimeCursorText(int k, const double *TimeCursorPos, const bool *TimeCursorOn)
@@ -173,6 +203,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
     // Kept between redraws, so that a redraw allocates nothing once the longest
     // record has been drawn.
     static thread_local std::vector<QPointF> joined;
+    static thread_local ColumnStarts columnStarts;
     for (int t = a.FirstTrace; t <= a.LastTrace; ++t) {
         if (!a.TraceOn[t])
             continue;
@@ -211,23 +242,21 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         // sample that widens the column's range.
         // the canvas's length conversion, (i x pixel width) / scale width, with both read once
         const double pixelWidth = c.InnerPixelWidth(), scaleWidth = c.ScaleWidth();
+        const uint8_t *startsColumn = columnStarts.For(first, last, pixelWidth, scaleWidth);
         const float *row = table.Data + t * table.RowStride;
-        int64_t previousColumn = -1;
         float colMin = 0, colMax = 0;
         if (joined.size() < size_t(last - first + 1))
             joined.resize(size_t(last - first + 1));
         QPointF *points = joined.data();
         int count = 0;
         // Every sample is written to the next place and kept only when it joins: no
-        // branch waits on the column's division or on noisy samples.
+        // branch waits on noisy samples.
         for (int i = first; i <= last; ++i) {
             const float v = row[i];
-            const int64_t column = int64_t(double(i) * pixelWidth / scaleWidth);
-            const bool newColumn = column != previousColumn;
+            const bool newColumn = startsColumn[i - first] != 0;
             const bool above = v > colMax, below = v < colMin;
             colMax = (newColumn || above) ? v : colMax;
             colMin = (newColumn || below) ? v : colMin;
-            previousColumn = column;
             points[count] = QPointF(double(i), double(v));
             count += int(newColumn || above || below);
         }

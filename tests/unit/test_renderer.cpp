@@ -286,26 +286,41 @@ private slots:
         }
     }
 
-    // Whatever the signal, each pixel column keeps its first sample and both extremes.
+    // Whatever the signal, each pixel column keeps its first sample and both extremes,
+    // also right after a redraw of the same samples at another scale (a stopped
+    // record squeezed after a timebase change), whose columns start elsewhere.
     void columnFilterKeepsExtremes_data()
     {
         QTest::addColumn<double>("horizZoom");
         QTest::addColumn<int>("width");
-        QTest::newRow("whole record, 300 px") << 1.0 << 300;
-        QTest::newRow("x3 zoom, 450 px") << 3.0 << 450;
-        QTest::newRow("narrow canvas, 37 px") << 1.0 << 37;
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("factorBefore");   // 0: no redraw before
+        QTest::newRow("whole record, 300 px") << 1.0 << 300 << 1.0 << 0.0;
+        QTest::newRow("x3 zoom, 450 px") << 3.0 << 450 << 1.0 << 0.0;
+        QTest::newRow("narrow canvas, 37 px") << 1.0 << 37 << 1.0 << 0.0;
+        QTest::newRow("whole record after it was squeezed") << 1.0 << 300 << 1.0 << 0.5;
+        QTest::newRow("squeezed after the whole record") << 1.0 << 300 << 0.5 << 1.0;
     }
     void columnFilterKeepsExtremes()
     {
         QFETCH(double, horizZoom);
         QFETCH(int, width);
+        QFETCH(double, factor);
+        QFETCH(double, factorBefore);
         Fixture f;
         f.on[1] = true;
         f.a.HorizZoom = horizZoom;
         f.a.HorizPan = 0.3;
+        f.a.TimebaseFactor = factor;
         QRandomGenerator rng(7);
         for (int i = 0; i < Depth; ++i)
             f.at(1, i) = float(rng.bounded(200) - 100);
+        if (factorBefore > 0) {
+            Fixture before = f;   // its arguments still show f's tables
+            before.a.TimebaseFactor = factorBefore;
+            RecordingCanvas earlier(width, 252);
+            before.draw(earlier);
+        }
         RecordingCanvas c(width, 252);
         f.draw(c);
         struct Column { float first = 0, lo = 1e9, hi = -1e9; bool any = false; };
@@ -313,7 +328,13 @@ private slots:
         auto column = [&](int i) { return long(c.ScaleXToPixels(i)); };
         const auto lines = TraceLines(c, f.colours[1]);
         const int first = int(lines.front().x1), last = int(lines.back().x2);
-        QVERIFY(first <= f.xMin && last >= f.xMax - 1);
+        QVERIFY(first <= std::max(f.xMin, 0.0));
+        // through the view's end, or into the last sample's column where the record
+        // ends inside the view
+        if (f.xMax <= Depth)
+            QVERIFY(last >= f.xMax - 1);
+        else
+            QCOMPARE(column(last), column(Depth - 1));
         for (int i = first; i <= last; ++i) {
             Column &col = samples[column(i)];
             const float v = f.at(1, i);
