@@ -278,14 +278,29 @@ void PlotCanvas::WalkDotted(int x0, int y0, int x1, int y1)
     }
 }
 
-void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
+// Runs of another colour are written out before runs in the pen's colour start.
+void PlotCanvas::TakeSolidPen()
 {
-    const int w = m_w, h = m_h;
     const QRgb colour = PenRgb();
     if (colour != m_runColour) {
         FlushRuns();
         m_runColour = colour;
     }
+}
+
+// The pixels of a solid line within one pixel column, from row ya to row yb.
+inline void PlotCanvas::AddColumn(int x, int ya, int yb, bool wide)
+{
+    if (ya == yb)   // a dot counts as shallow: its second pixel goes below
+        AddRun(x, ya, (wide && ya + 1 < m_h) ? ya + 1 : ya, false);
+    else
+        AddRun(x, std::min(ya, yb), std::max(ya, yb), wide && x + 1 < m_w);
+}
+
+void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
+{
+    const int w = m_w, h = m_h;
+    TakeSolidPen();
     const int dx = std::abs(x1 - x0), D = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool wide = DrawWidth() >= 2;
@@ -298,12 +313,8 @@ void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
     // across its long direction, right of a steep line and below any other, left out
     // where it falls off the canvas.
     // Sizes are bounded by the image, so 2 x width x height fits an int.
-    if (dx == 0) {
-        // within one column, the most common step of a dense trace
-        if (D == 0)   // a dot counts as shallow: its second pixel goes below
-            AddRun(x0, y0, (wide && y0 + 1 < h) ? y0 + 1 : y0, false);
-        else
-            AddRun(x0, std::min(y0, y1), std::max(y0, y1), wide && x0 + 1 < w);
+    if (dx == 0) {   // within one column, the most common step of a dense trace
+        AddColumn(x0, y0, y1, wide);
         return;
     }
     if (dx < D) {
@@ -427,11 +438,8 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
         // once, and a segment within one pixel column, most of a dense trace, is one
         // run without the walk.
         const bool solid = !Dotted(), wide = DrawWidth() >= 2;
-        if (solid && PenRgb() != m_runColour) {
-            FlushRuns();
-            m_runColour = m_rgb;
-        }
-        const int lastX = m_w - 1, lastY = m_h - 1;
+        if (solid)
+            TakeSolidPen();
         double px = (CurrentX - left) * kx, py = (CurrentY - top) * ky;
         bool pIn = onCanvas(px, py);
         int pix = pIn ? int(px + 0.5) : 0, piy = pIn ? int(py + 0.5) : 0;
@@ -440,14 +448,10 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
             const bool nIn = onCanvas(nx, ny);
             const int nix = nIn ? int(nx + 0.5) : 0, niy = nIn ? int(ny + 0.5) : 0;
             if (pIn && nIn) {
-                if (solid && pix == nix) {
-                    if (piy == niy)
-                        AddRun(pix, piy, (wide && piy < lastY) ? piy + 1 : piy, false);
-                    else
-                        AddRun(pix, std::min(piy, niy), std::max(piy, niy), wide && pix < lastX);
-                } else {
+                if (solid && pix == nix)
+                    AddColumn(pix, piy, niy, wide);
+                else
                     WalkLine(pix, piy, nix, niy);
-                }
             } else {
                 RasterLine(px, py, nx, ny);
             }

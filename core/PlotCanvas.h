@@ -179,6 +179,8 @@ private:
     void WalkDotted(int x0, int y0, int x1, int y1);
     void WalkSolid(int x0, int y0, int x1, int y1);
     QRgb PenRgb();
+    void TakeSolidPen();
+    void AddColumn(int x, int ya, int yb, bool wide);
     // Solid pixels go through column runs: a run joins the pending run when they
     // touch, so a dense trace writes most pixels once. A pair run also covers the
     // column to its right (the second pixel of a wide steep line).
