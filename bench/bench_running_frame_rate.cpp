@@ -31,10 +31,14 @@
 // QT_QPA_PLATFORM is set, private settings holding the timebase and the load).
 // Every drawn frame asks the driver for the sample period right after reading the
 // records (PlotNow follows the read), so the driver trace marks each frame; the
-// trace is followed as it grows and each frame is timed as it appears. The CPU
-// time is the sum of the run times of the program's threads (/proc/<pid>/task/*/
-// schedstat, nanoseconds) between the first and the last frame of the window, per
-// frame and per 10 ms tick (at the slow rows most ticks only wait for the record).
+// trace is followed as it grows and each frame is timed as it appears.
+// The trace writes a line per driver call, 25 to 70 a frame, which is CPU time
+// the program does not spend without it. So the CPU time comes from a second run
+// of the same row without the trace, over the same stretch of time after the
+// start (the tick machine draws the same frames then): the sum of the run times
+// of the program's threads (/proc/<pid>/task/*/schedstat, nanoseconds), per frame
+// of the traced run and per 10 ms tick (at the slow rows most ticks only wait for
+// the record). The traced run's own figure is printed beside it.
 #include "TimeBaseTable.h"
 
 #include <benchmark/benchmark.h>
@@ -120,7 +124,8 @@ private:
 struct RowResult {
     int row = 0;
     int load = 0;
-    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, recordS = 0;
+    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameTraced = 0,
+           recordS = 0;
     int frames = 0;
     bool measured = false;
 };
@@ -152,6 +157,40 @@ bool WriteSettings(const QString &config, int row, bool load)
     return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
 }
 
+// Starts the program for one row; with a trace file when one is named.
+bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, const QString &trace)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
+    env.remove(QStringLiteral("KORVANEX7_SIM_TRACE"));
+    if (!trace.isEmpty())
+        env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
+    env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
+    env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    // A run stopped with Ctrl+C must not leave the program running on its own.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
+    return p.waitForStarted(10000);
+}
+
+void StopProgram(QProcess &p)
+{
+    p.terminate();
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
+double Seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+
 void BM_RunningFrameRate(benchmark::State &state)
 {
     const int rowIndex = int(state.range(0));
@@ -174,30 +213,15 @@ void BM_RunningFrameRate(benchmark::State &state)
             return;
         }
         const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
-        env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-        env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
-        env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
-        // A run stopped with Ctrl+C must not leave the program running on its own.
-        p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
-        if (!p.waitForStarted(10000)) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!StartProgram(p, dir, config, trace)) {
             fail("the program did not start");
             return;
         }
         const qint64 pid = p.processId();
         TraceFollower follower(trace);
-        QElapsedTimer clock;
-        clock.start();
         // Start-up is over once two frames have been drawn; the window starts at the
         // next frame, and ends at the last frame once the time is up.
         int frames = 0;
@@ -213,7 +237,7 @@ void BM_RunningFrameRate(benchmark::State &state)
         }
         while (poll() == 0 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running)
             ::usleep(500);
-        const double t0 = double(clock.nsecsElapsed()) / 1e9;
+        const double t0 = Seconds(clock);
         const double cpu0 = CpuSeconds(pid);
         const int frames0 = frames;
         const double record = follower.depth * follower.period;
@@ -225,18 +249,14 @@ void BM_RunningFrameRate(benchmark::State &state)
         while (p.state() == QProcess::Running) {
             ::usleep(500);
             if (poll() > 0) {
-                t1 = double(clock.nsecsElapsed()) / 1e9;
+                t1 = Seconds(clock);
                 cpu1 = CpuSeconds(pid);
                 frames1 = frames;
             }
-            if (double(clock.nsecsElapsed()) / 1e9 - t0 > window)
+            if (Seconds(clock) - t0 > window)
                 break;
         }
-        p.terminate();
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
+        StopProgram(p);
         r.frames = frames1 - frames0;
         if (r.frames < 2 || t1 <= t0 || cpu0 < 0 || cpu1 < 0) {
             fail("too few frames were drawn to measure");
@@ -244,12 +264,41 @@ void BM_RunningFrameRate(benchmark::State &state)
         }
         r.recordS = record;
         r.fps = r.frames / (t1 - t0);
-        r.cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / r.frames;
-        r.cpuMsPerTick = (cpu1 - cpu0) * 1000.0 / ((t1 - t0) / TickSeconds);
+        r.cpuMsPerFrameTraced = (cpu1 - cpu0) * 1000.0 / r.frames;
         r.ceiling = Ceiling(row, follower.period, record);
         r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
-        r.measured = true;
         state.SetIterationTime(t1 - t0);
+
+        // The same row again without the trace, for the CPU time over the same
+        // stretch after the start.
+        QProcess quiet;
+        QTemporaryDir quietDir;
+        const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
+        if (!WriteSettings(quietConfig, rowIndex, load)) {
+            fail("the settings file could not be written");
+            return;
+        }
+        QElapsedTimer quietClock;
+        quietClock.start();
+        if (!StartProgram(quiet, quietDir, quietConfig, QString())) {
+            fail("the program did not start");
+            return;
+        }
+        while (Seconds(quietClock) < t0 && quiet.state() == QProcess::Running)
+            ::usleep(200);
+        const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
+        while (Seconds(quietClock) < t1 && quiet.state() == QProcess::Running)
+            ::usleep(200);
+        const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
+        StopProgram(quiet);
+        if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
+            fail("the run without the trace ended early");
+            return;
+        }
+        // The traced run's frame rate stands for the frames of this stretch.
+        r.cpuMsPerFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
+        r.cpuMsPerTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
+        r.measured = true;
     }
     state.SetLabel(row.text);
     state.counters["frames_per_s"] = r.fps;
@@ -258,6 +307,7 @@ void BM_RunningFrameRate(benchmark::State &state)
     state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
     state.counters["cpu_ms_per_frame"] = r.cpuMsPerFrame;
     state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
+    state.counters["cpu_ms_per_frame_traced"] = r.cpuMsPerFrameTraced;
     Results().push_back(r);
 }
 
@@ -281,15 +331,16 @@ int main(int argc, char **argv)
     bool pass = true;
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
-    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s\n", "row", "load", "timebase", "record_ms", "fps",
-                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick");
+    std::printf("cpu_ms and cpu_tick: without the driver trace; cpu_traced: per frame with it.\n");
+    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %10s\n", "row", "load", "timebase", "record_ms", "fps",
+                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_traced");
     for (const RowResult &r : Results()) {
         const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
         const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
         pass = pass && ok;
-        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f%s\n", r.row, r.load,
+        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %10.3f%s\n", r.row, r.load,
                     TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
-                    r.cpuMsPerFrame, r.cpuMsPerTick, ok ? "" : "  FAIL");
+                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameTraced, ok ? "" : "  FAIL");
     }
     std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
     return pass ? 0 : 1;
