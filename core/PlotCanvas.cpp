@@ -5,8 +5,11 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMovie>
 #include <QPaintEvent>
+#include <QPicture>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <cmath>
 
@@ -661,6 +664,28 @@ void PlotCanvas::mouseMoveEvent(QMouseEvent *e)
 }
 
 // ---------------- PlotLabel ----------------
+
+QSize PlotLabel::sizeHint() const
+{
+    // Only non-empty plain text without wrapping, indent, buddy or text interaction is laid
+    // out here; anything else is the label's own business.
+    const Qt::TextFormat format = textFormat();
+    const QString t = text();
+    const bool plain = format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(t));
+    const bool indented = indent() > 0 || (indent() < 0 && frameWidth() > 0);
+    if (t.isEmpty() || !plain || indented || wordWrap() || buddy() || !pixmap().isNull() || !picture().isNull() || movie() ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+        return QLabel::sizeHint();
+    ensurePolished();
+    const QMargins cm = contentsMargins();
+    const QSize contentsMargin(cm.left() + cm.right(), cm.top() + cm.bottom());
+    const int extra = 2 * margin();
+    // As the label does: no centring, whose halving only rounds, for a size.
+    const int flags = int(QStyle::visualAlignment(t.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment())) &
+                      ~int(Qt::AlignVCenter | Qt::AlignHCenter);
+    const QRect br = fontMetrics().boundingRect(0, 0, 2000 - extra - contentsMargin.width(), 2000, flags, t);
+    return (QSize(br.width() + extra, br.height() + extra) + contentsMargin).expandedTo(minimumSize());
+}
 
 void PlotLabel::paintEvent(QPaintEvent *)
 {

@@ -245,7 +245,8 @@ void Korvane_StatsForm::UpdateRow(int n)
 
     const int count = std::clamp(SampleDepth, 0, WaveDataLast + 1);
     const float *record = WaveData[n];
-    const StatsMeasure::RecordStats s = StatsMeasure::MeasureRecord(record, count);
+    const StatsMeasure::KeptMeasures::Results &measured = Measures[c].Of(record, count);
+    const StatsMeasure::RecordStats &s = measured.stats;
     const double ground = double(ChannelOffsetPct[c]) * 0.01 * 127;
     const double level = s.mean - ground;
     DCLevelUpdated = true;
@@ -258,8 +259,7 @@ void Korvane_StatsForm::UpdateRow(int n)
                                               QStringLiteral("0.00")));
     SetCaption(label[2], Platform::SingleToText(voltsPerDiv) + suffix);
 
-    const std::optional<double> period =
-        StatsMeasure::PeriodInSamples(StatsMeasure::FindCrossings(record, count, s.mean));
+    const std::optional<double> period = measured.periodSamples;
     // The driver is asked for the sample period only when there is a period to scale.
     SetCaption(label[5], StatsMeasure::FrequencyText(period, period ? double(SamplePeriod()) : 0.0));
 

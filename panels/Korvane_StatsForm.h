@@ -10,6 +10,8 @@
 // are then never refreshed. One instance, created on first use.
 #pragma once
 
+#include "StatsMeasure.h"
+
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -47,4 +49,6 @@ public:
 
 private:
     void UpdateRow(int n);
+
+    std::array<StatsMeasure::KeptMeasures, 7> Measures;   // per channel 1..6
 };

@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace StatsMeasure {
@@ -86,6 +88,19 @@ std::optional<double> PeriodInSamples(const Crossings &c)
     const int n = useRising ? c.rising : c.falling;
     const auto &at = useRising ? c.risingAt : c.fallingAt;
     return double(at[size_t(n)] - at[1]) / double(n - 1);
+}
+
+const KeptMeasures::Results &KeptMeasures::Of(const float *samples, int count)
+{
+    const size_t n = size_t(std::max(count, 0));
+    // Compared bit for bit: a sample that is not a number measures as it did.
+    if (m_valid && n == m_samples.size() && (n == 0 || std::memcmp(samples, m_samples.data(), n * sizeof(float)) == 0))
+        return m_results;
+    m_results.stats = MeasureRecord(samples, count);
+    m_results.periodSamples = PeriodInSamples(FindCrossings(samples, count, m_results.stats.mean));
+    m_samples.assign(samples, samples + n);
+    m_valid = true;
+    return m_results;
 }
 
 static QString FrequencyValueText(double f)

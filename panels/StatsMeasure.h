@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace StatsMeasure {
 
@@ -46,6 +47,24 @@ std::optional<double> PeriodInSamples(const Crossings &c);
 // (or not a number), else the frequency with two decimals: below 999.99999 in Hz,
 // below 999999.99999 in KHz, else in MHz.
 QString FrequencyText(std::optional<double> periodSamples, double samplePeriod);
+
+// The measurements of one channel's record, kept with a copy of the samples they
+// were made from. The window refreshes four times a second, and at the slow
+// timebases a record lasts longer than that: the same samples give the same
+// results, so only a record that differs is measured again.
+class KeptMeasures {
+public:
+    struct Results {
+        RecordStats stats;
+        std::optional<double> periodSamples;   // PeriodInSamples of the crossings of the mean
+    };
+    const Results &Of(const float *samples, int count);
+
+private:
+    std::vector<float> m_samples;
+    Results m_results;
+    bool m_valid = false;
+};
 
 // A voltage with two decimals and a "+" in front of everything that has no "-".
 QString SignedVolts(double volts);

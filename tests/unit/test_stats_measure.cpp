@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace StatsMeasure;
@@ -128,6 +130,39 @@ private slots:
         const auto &at = c.rising > c.falling ? c.risingAt : c.fallingAt;
         QVERIFY(at[size_t(n)] < Depth - 8);   // the walk ended well before the record did
         QCOMPARE(*PeriodInSamples(c), double(at[size_t(n)] - at[1]) / (n - 1));
+    }
+
+    // The window measures the shared record in place, four times a second: whatever
+    // changed in it since the last refresh, the kept results must be those of the
+    // samples as they are now.
+    void keptMeasuresFollowTheRecord()
+    {
+        std::vector<float> r = Record(kx7sim::Kind::Sine, 5000, 1.0, 0.2, 1, 1e-6);
+        KeptMeasures kept;
+        auto check = [&](int count, const char *step) {
+            const KeptMeasures::Results &k = kept.Of(r.data(), count);
+            const RecordStats fresh = MeasureRecord(r.data(), count);
+            const std::optional<double> period = PeriodInSamples(FindCrossings(r.data(), count, fresh.mean));
+            QVERIFY2(std::memcmp(&k.stats.mean, &fresh.mean, sizeof(double)) == 0, step);
+            QVERIFY2(k.stats.maximum == fresh.maximum && k.stats.minimum == fresh.minimum, step);
+            QVERIFY2(k.stats.overRange == fresh.overRange, step);
+            QVERIFY2(k.periodSamples == period, step);
+        };
+        check(Depth, "first record");
+        check(Depth, "the same record again");
+        r[1234] += 200;   // one sample over range, in place
+        check(Depth, "one sample changed");
+        r[1234] -= 200;
+        check(Depth, "and back");
+        check(Depth / 2, "a shorter record");
+        check(Depth, "the whole one again");
+        r[10] = std::nanf("");
+        check(Depth, "a sample that is not a number");
+        check(Depth, "the same again");
+        std::fill(r.begin(), r.end(), 3.0f);
+        check(Depth, "a flat record");
+        check(0, "no samples");
+        check(Depth, "after none");
     }
 
     void crossingRules_data()

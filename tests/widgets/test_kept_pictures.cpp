@@ -111,6 +111,59 @@ private slots:
             QCOMPARE(kept.grab().toImage(), plain.grab().toImage());
         }
     }
+
+    // The read-outs are sized to their text at every change: the size must be the
+    // one a plain label asks for, or the text would be cut or moved.
+    void plotLabelAsksForALabelsSize()
+    {
+        const QStringList texts{QString(),
+                                QStringLiteral("Cursor:"),
+                                QStringLiteral("Cursor@ FREQ: 12.35KHz MAG: -41.2dB, CH1: -38.7dB MATH1: <-60.3dB"),
+                                QStringLiteral("HORZ: 2.5MHz/div VERT: 3dB/div, Full-scale Ranges:  CH1:\u00b15V(bw)"),
+                                QStringLiteral("two\nlines"),
+                                QStringLiteral("\u05e9\u05dc\u05d5\u05dd 12"),
+                                QStringLiteral("<b>rich</b> text"),
+                                QStringLiteral("&Save")};
+        const QList<QFont> fonts{Platform::MakeFont(QStringLiteral("Arial"), 8.25),
+                                 Platform::MakeFont(QStringLiteral("Arial"), 9.75, true)};
+        struct Setting {
+            Qt::Alignment alignment;
+            int margin, indent;
+            QMargins contents;
+            QFrame::Shape frame;
+            Qt::TextFormat format;
+        };
+        const QList<Setting> settings{
+            {Qt::AlignLeft | Qt::AlignVCenter, 0, -1, {}, QFrame::NoFrame, Qt::AutoText},
+            {Qt::AlignCenter, 3, -1, {1, 2, 3, 4}, QFrame::NoFrame, Qt::AutoText},
+            {Qt::AlignRight | Qt::AlignBottom, 0, 0, {}, QFrame::NoFrame, Qt::PlainText},
+            {Qt::AlignLeft, 1, 5, {}, QFrame::NoFrame, Qt::AutoText},             // indented
+            {Qt::AlignLeft, 0, -1, {}, QFrame::Box, Qt::AutoText},                // indented by its frame
+            {Qt::AlignLeft | Qt::AlignTop, 0, -1, {}, QFrame::NoFrame, Qt::RichText},
+        };
+        for (const QFont &font : fonts) {
+            for (const Setting &s : settings) {
+                for (const QString &text : texts) {
+                    PlotLabel kept;
+                    QLabel plain;
+                    for (QLabel *l : {static_cast<QLabel *>(&kept), &plain}) {
+                        l->setFont(font);
+                        l->setAlignment(s.alignment);
+                        l->setMargin(s.margin);
+                        l->setIndent(s.indent);
+                        l->setContentsMargins(s.contents);
+                        l->setFrameShape(s.frame);
+                        l->setTextFormat(s.format);
+                        l->setText(text);
+                    }
+                    QCOMPARE(kept.sizeHint(), plain.sizeHint());
+                    kept.adjustSize();
+                    plain.adjustSize();
+                    QCOMPARE(kept.size(), plain.size());
+                }
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestKeptPictures)
