@@ -251,14 +251,17 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         int count = 0;
         // Every sample is written to the next place and kept only when it joins: no
         // branch waits on noisy samples.
+        // The extremes go through min and max, which the compiler does not turn
+        // into branches as it does with a choice between two values.
         for (int i = first; i <= last; ++i) {
             const float v = row[i];
             const bool newColumn = startsColumn[i - first] != 0;
             const bool above = v > colMax, below = v < colMin;
-            colMax = (newColumn || above) ? v : colMax;
-            colMin = (newColumn || below) ? v : colMin;
+            const float widerMax = std::max(colMax, v), widerMin = std::min(colMin, v);   // not a number widens nothing
+            colMax = newColumn ? v : widerMax;
+            colMin = newColumn ? v : widerMin;
             points[count] = QPointF(double(i), double(v));
-            count += int(newColumn || above || below);
+            count += int(newColumn) | int(above) | int(below);
         }
         c.PolylineTo(points, count);
 

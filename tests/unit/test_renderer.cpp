@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -360,6 +361,42 @@ private slots:
             QCOMPARE(d.hi, s.hi);
         }
         QVERIFY(lines.size() < size_t(last - first + 1));
+    }
+
+    // The filter's rule, sample by sample: a column's first sample, then each one
+    // above or below everything kept in the column so far. Samples that are not a
+    // number, infinities and both zeros must go by the same comparisons.
+    void columnFilterFollowsItsRule()
+    {
+        Fixture f;
+        f.on[1] = true;
+        QRandomGenerator rng(11);
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), 0.0f, -0.0f};
+        for (int i = 0; i < Depth; ++i)
+            f.at(1, i) = rng.bounded(8) == 0 ? specials[rng.bounded(5)] : float(rng.bounded(40) - 20);
+        RecordingCanvas c(300, 252);
+        f.draw(c);
+        auto column = [&](int i) { return int64_t(double(i) * c.InnerPixelWidth() / c.ScaleWidth()); };
+        std::vector<int> kept;
+        float lo = 0, hi = 0;
+        for (int i = 0; i < Depth; ++i) {
+            const float v = f.at(1, i);
+            const bool first = i == 0 || column(i) != column(i - 1);
+            if (first || v > hi || v < lo)
+                kept.push_back(i);
+            if (first || v > hi)
+                hi = v;
+            if (first || v < lo)
+                lo = v;
+        }
+        const auto lines = TraceLines(c, f.colours[1]);
+        QCOMPARE(lines.size(), kept.size());
+        for (size_t k = 0; k < kept.size(); ++k) {
+            QCOMPARE(lines[k].x2, double(kept[k]));
+            const float v = f.at(1, kept[k]);
+            QVERIFY(std::isnan(v) ? std::isnan(lines[k].y2) : lines[k].y2 == double(v));
+        }
     }
 
     void invertedTrace_data()
