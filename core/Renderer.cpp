@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "ColumnFilter.h"
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
 #include "platform/Platform.h"
@@ -244,25 +245,10 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         const double pixelWidth = c.InnerPixelWidth(), scaleWidth = c.ScaleWidth();
         const uint8_t *startsColumn = columnStarts.For(first, last, pixelWidth, scaleWidth);
         const float *row = table.Data + t * table.RowStride;
-        float colMin = 0, colMax = 0;
         if (joined.size() < size_t(last - first + 1))
             joined.resize(size_t(last - first + 1));
         QPointF *points = joined.data();
-        int count = 0;
-        // Every sample is written to the next place and kept only when it joins: no
-        // branch waits on noisy samples.
-        // The extremes go through min and max, which the compiler does not turn
-        // into branches as it does with a choice between two values.
-        for (int i = first; i <= last; ++i) {
-            const float v = row[i];
-            const bool newColumn = startsColumn[i - first] != 0;
-            const bool above = v > colMax, below = v < colMin;
-            const float widerMax = std::max(colMax, v), widerMin = std::min(colMin, v);   // not a number widens nothing
-            colMax = newColumn ? v : widerMax;
-            colMin = newColumn ? v : widerMin;
-            points[count] = QPointF(double(i), double(v));
-            count += int(newColumn) | int(above) | int(below);
-        }
+        const int count = ColumnFilter::Keep(row, startsColumn, first, last, points);
         c.PolylineTo(points, count);
 
         c.SetDrawWidth(1);
