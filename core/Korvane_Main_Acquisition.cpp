@@ -224,11 +224,16 @@ void Korvane_Main::ReadBlocks()
         const bool bw = ChannelBWLimit[size_t(c)];
         const float *block = BlockBuffer + (c - 1) * BlockStride;
         float *row = WaveData[c];
-        for (int i = 0; i <= SampleDepth; ++i) {
-            float x = block[i];
-            if (bw && i <= SampleDepth - 1)
-                x = (block[i + 1] + x) / 2.0f;
-            row[i] = x - null;
+        // Two plain loops, which the compiler turns into vector code; the last
+        // sample has no successor to be averaged with.
+        if (bw) {
+            for (int i = 0; i < SampleDepth; ++i)
+                row[i] = (block[i + 1] + block[i]) / 2.0f - null;
+            if (SampleDepth >= 0)
+                row[SampleDepth] = block[SampleDepth] - null;
+        } else {
+            for (int i = 0; i <= SampleDepth; ++i)
+                row[i] = block[i] - null;
         }
     }
 }

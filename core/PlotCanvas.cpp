@@ -302,8 +302,13 @@ inline void PlotCanvas::AddColumn(int x, int ya, int yb, bool wide)
 
 void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
 {
-    const int w = m_w, h = m_h;
     TakeSolidPen();
+    WalkWithPen(x0, y0, x1, y1);
+}
+
+void PlotCanvas::WalkWithPen(int x0, int y0, int x1, int y1)
+{
+    const int w = m_w, h = m_h;
     const int dx = std::abs(x1 - x0), D = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool wide = DrawWidth() >= 2;
@@ -318,6 +323,19 @@ void PlotCanvas::WalkSolid(int x0, int y0, int x1, int y1)
     // Sizes are bounded by the image, so 2 x width x height fits an int.
     if (dx == 0) {   // within one column, the most common step of a dense trace
         AddColumn(x0, y0, y1, wide);
+        return;
+    }
+    if (dx == 1) {   // into the next column, the other common step: the walks below, worked out
+        if (D > 1) {
+            // pixels 0..(D - 1) / 2 in the first column, the rest in the second
+            const int yEnd = y0 + sy * ((D - 1) >> 1);
+            AddRun(x0, std::min(y0, yEnd), std::max(y0, yEnd), wide && x0 + 1 < w);
+            const int yNext = yEnd + sy;
+            AddRun(x1, std::min(yNext, y1), std::max(yNext, y1), wide && x1 + 1 < w);
+        } else {
+            AddRun(x0, y0, (wide && y0 + 1 < h) ? y0 + 1 : y0, false);
+            AddRun(x1, y1, (wide && y1 + 1 < h) ? y1 + 1 : y1, false);
+        }
         return;
     }
     if (dx < D) {
@@ -451,10 +469,12 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
             const bool nIn = onCanvas(nx, ny);
             const int nix = nIn ? int(nx + 0.5) : 0, niy = nIn ? int(ny + 0.5) : 0;
             if (pIn && nIn) {
-                if (solid && pix == nix)
+                if (!solid)
+                    WalkDotted(pix, piy, nix, niy);
+                else if (pix == nix)
                     AddColumn(pix, piy, niy, wide);
                 else
-                    WalkLine(pix, piy, nix, niy);
+                    WalkWithPen(pix, piy, nix, niy);
             } else {
                 RasterLine(px, py, nx, ny);
             }

@@ -178,6 +178,7 @@ private:
     void WalkLine(int x0, int y0, int x1, int y1);
     void WalkDotted(int x0, int y0, int x1, int y1);
     void WalkSolid(int x0, int y0, int x1, int y1);
+    void WalkWithPen(int x0, int y0, int x1, int y1);   // WalkSolid once TakeSolidPen has run
     QRgb PenRgb();
     void TakeSolidPen();
     void AddColumn(int x, int ya, int yb, bool wide);
