@@ -3,6 +3,7 @@
 // eight at a time; both must keep exactly the samples the rule names, whatever the
 // signal and however the columns fall across the groups of eight.
 #include "ColumnFilter.h"
+#include "ColumnRule.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -11,24 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The rule itself, written plainly.
-std::vector<int> RuleKeeps(const std::vector<float> &row, const std::vector<uint8_t> &starts, int first, int last)
-{
-    std::vector<int> kept;
-    float hi = 0, lo = 0;
-    for (int i = first; i <= last; ++i) {
-        const float v = row[size_t(i)];
-        const bool start = starts[size_t(i - first)] != 0;
-        if (start || v > hi || v < lo)
-            kept.push_back(i);
-        if (start || v > hi)
-            hi = v;
-        if (start || v < lo)
-            lo = v;
-    }
-    return kept;
-}
 
 // Where the columns start: every `perColumn` samples on average (fractions give
 // columns of two lengths, as a canvas's scale does), or at random.
@@ -115,7 +98,7 @@ private slots:
         const std::vector<float> row = Signal(signal, first + length, rng);
         const int last = first + length - 1;
         const std::vector<uint8_t> starts = Starts(length, perColumn, rng);
-        const std::vector<int> rule = RuleKeeps(row, starts, first, last);
+        const std::vector<int> rule = ColumnRuleKeeps(row.data(), starts.data(), first, last);
 
         const auto room = static_cast<size_t>(length);
         std::vector<QPointF> one(room), eight(room), used(room);

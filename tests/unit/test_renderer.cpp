@@ -1,6 +1,7 @@
 // The trace renderer on the recording canvas: view arithmetic, graticule, column
 // filter, inversion, stale colours, trigger marks, cursors and the size and range
 // guards.
+#include "ColumnRule.h"
 #include "Korvane_Global.h"
 #include "RecordingCanvas.h"
 #include "Renderer.h"
@@ -378,18 +379,10 @@ private slots:
         RecordingCanvas c(300, 252);
         f.draw(c);
         auto column = [&](int i) { return int64_t(double(i) * c.InnerPixelWidth() / c.ScaleWidth()); };
-        std::vector<int> kept;
-        float lo = 0, hi = 0;
-        for (int i = 0; i < Depth; ++i) {
-            const float v = f.at(1, i);
-            const bool first = i == 0 || column(i) != column(i - 1);
-            if (first || v > hi || v < lo)
-                kept.push_back(i);
-            if (first || v > hi)
-                hi = v;
-            if (first || v < lo)
-                lo = v;
-        }
+        std::vector<uint8_t> starts(static_cast<size_t>(Depth));
+        for (int i = 0; i < Depth; ++i)
+            starts[size_t(i)] = i == 0 || column(i) != column(i - 1);
+        const std::vector<int> kept = ColumnRuleKeeps(&f.at(1, 0), starts.data(), 0, Depth - 1);
         const auto lines = TraceLines(c, f.colours[1]);
         QCOMPARE(lines.size(), kept.size());
         for (size_t k = 0; k < kept.size(); ++k) {
