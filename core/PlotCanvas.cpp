@@ -687,14 +687,16 @@ void PlotCanvas::mouseMoveEvent(QMouseEvent *e)
 
 QSize PlotLabel::sizeHint() const
 {
-    // Only non-empty plain text without wrapping, indent, buddy or text interaction is laid
-    // out here; anything else is the label's own business.
+    // Only non-empty plain text without wrapping, indent, buddy or text interaction
+    // is laid out here; anything else is the label's own business.
     const Qt::TextFormat format = textFormat();
     const QString t = text();
     const bool plain = format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(t));
     const bool indented = indent() > 0 || (indent() < 0 && frameWidth() > 0);
-    if (t.isEmpty() || !plain || indented || wordWrap() || buddy() || !pixmap().isNull() || !picture().isNull() || movie() ||
-        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+    const bool interactive =
+        textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable);
+    if (t.isEmpty() || !plain || indented || wordWrap() || buddy() || !pixmap().isNull() || !picture().isNull() ||
+        movie() || interactive)
         return QLabel::sizeHint();
     ensurePolished();
     const QMargins cm = contentsMargins();

@@ -223,8 +223,8 @@ public:
     using QLabel::QLabel;
 
     // A read-out whose text changes with every frame is sized to its text each
-    // time. A label works its size hints out from three layouts of the text; a
-    // plain one-line label of this kind needs one for the same size.
+    // time. A label works its size hints out from three layouts of the text; for
+    // plain text one layout gives the same size.
     QSize sizeHint() const override;
 
 protected:
