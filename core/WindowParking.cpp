@@ -2,14 +2,12 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QVariant>
+#include <QSet>
 #include <QWidget>
 
 namespace WindowParking {
 
 namespace {
-
-const char *const ParkedProperty = "korvaneParked";
 
 void SetMinimised(QWidget *w, bool minimised)
 {
@@ -20,7 +18,9 @@ void SetMinimised(QWidget *w, bool minimised)
 
 // Watches the show requests of windows that have been parked at least once: the
 // show event arrives before the window reaches the screen, which is the moment to
-// give it the state that matches its parking.
+// give it the state that matches its parking. It also holds which windows are
+// parked: the docking timer asks that of every tab twenty times a second, and a
+// set answers without the name look-up of a dynamic property.
 class ShowWatcher : public QObject {
 public:
     static ShowWatcher &Instance()
@@ -32,7 +32,12 @@ public:
     {
         w->removeEventFilter(this);
         w->installEventFilter(this);
+        // A window destroyed while parked leaves the set, so that a later window
+        // at the same address does not start out parked.
+        connect(w, &QObject::destroyed, this, &ShowWatcher::Forget, Qt::UniqueConnection);
     }
+    void SetParked(const QWidget *w, bool parked) { parked ? (void)m_parked.insert(w) : (void)m_parked.remove(w); }
+    bool Parked(const QWidget *w) const { return m_parked.contains(w); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -44,6 +49,12 @@ protected:
         }
         return false;
     }
+
+private:
+    void Forget(QObject *o) { m_parked.remove(o); }
+
+    // Kept as objects: a destroyed window is forgotten once only its QObject is left.
+    QSet<const QObject *> m_parked;
 };
 
 } // namespace
@@ -52,7 +63,7 @@ void Park(QWidget *window)
 {
     if (!window || IsParked(window))
         return;
-    window->setProperty(ParkedProperty, true);
+    ShowWatcher::Instance().SetParked(window, true);
     ShowWatcher::Instance().Watch(window);
     if (window->isVisible())
         SetMinimised(window, true);
@@ -62,11 +73,11 @@ void Unpark(QWidget *window)
 {
     if (!window || !IsParked(window))
         return;
-    window->setProperty(ParkedProperty, false);
+    ShowWatcher::Instance().SetParked(window, false);
     if (window->isVisible())
         SetMinimised(window, false);
 }
 
-bool IsParked(const QWidget *window) { return window && window->property(ParkedProperty).toBool(); }
+bool IsParked(const QWidget *window) { return window && ShowWatcher::Instance().Parked(window); }
 
 } // namespace WindowParking

@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace Korvane_Global;
 
 namespace {
@@ -55,6 +58,7 @@ private slots:
     void gripSlidesTheTabOutAndIn();
     void minimiseParksAndTickReturns();
     void minimiseMostlyLeavesTheFullScreenWindow();
+    void destroyedParkedWindowIsForgotten();
     void keepOnScreenMovesTheWindow();
     void dragBySkinPicture();
     void fullScreenWindowOpensDrawsAndCloses();
@@ -243,6 +247,26 @@ void TestWindowFrame::minimiseMostlyLeavesTheFullScreenWindow()
     main->TabTimer_Timer();
     QVERIFY(!stats->isMinimized());
     QVERIFY(!main->StatsParked && !main->FFTParked);
+}
+
+void TestWindowFrame::destroyedParkedWindowIsForgotten()
+{
+    // A window destroyed while parked must not pass its parking on to a later window
+    // that the allocator places at the same address, as it usually does.
+    auto *parked = new QWidget(nullptr, Qt::Tool);
+    WindowParking::Park(parked);
+    QVERIFY(WindowParking::IsParked(parked));
+    const void *address = parked;
+    delete parked;
+    bool reused = false;
+    std::vector<std::unique_ptr<QWidget>> later;
+    for (int i = 0; i < 20; ++i) {
+        later.push_back(std::make_unique<QWidget>(nullptr, Qt::Tool));
+        reused = reused || later.back().get() == address;
+        QVERIFY(!WindowParking::IsParked(later.back().get()));
+    }
+    if (!reused)
+        qInfo("no later window took the destroyed one's address");
 }
 
 void TestWindowFrame::keepOnScreenMovesTheWindow()
