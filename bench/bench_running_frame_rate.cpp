@@ -39,6 +39,10 @@
 // of the program's threads (/proc/<pid>/task/*/schedstat, nanoseconds), per frame
 // of the traced run and per 10 ms tick (at the slow rows most ticks only wait for
 // the record). The traced run's own figure is printed beside it.
+// On a shared host the same build on the same core reads up to twice as much CPU
+// time in one run as in the next, when other work contends for the physical core.
+// So the run without the trace is made KORVANE_FRAME_RATE_CPU_RUNS times (default
+// 3): the least is the program's own cost, and the most is printed beside it.
 #include "TimeBaseTable.h"
 
 #include <benchmark/benchmark.h>
@@ -124,8 +128,8 @@ private:
 struct RowResult {
     int row = 0;
     int load = 0;
-    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameTraced = 0,
-           recordS = 0;
+    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameMax = 0,
+           cpuMsPerFrameTraced = 0, recordS = 0;
     int frames = 0;
     bool measured = false;
 };
@@ -270,34 +274,46 @@ void BM_RunningFrameRate(benchmark::State &state)
         state.SetIterationTime(t1 - t0);
 
         // The same row again without the trace, for the CPU time over the same
-        // stretch after the start.
-        QProcess quiet;
-        QTemporaryDir quietDir;
-        const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
-        if (!WriteSettings(quietConfig, rowIndex, load)) {
-            fail("the settings file could not be written");
-            return;
+        // stretch after the start; several times, because other work on the host
+        // slows a run down as a whole (see the header).
+        bool asked = false;
+        const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CPU_RUNS", &asked);
+        const int cpuRuns = asked && askedRuns > 0 ? askedRuns : 3;
+        r.cpuMsPerFrame = -1;
+        for (int run = 0; run < cpuRuns; ++run) {
+            QProcess quiet;
+            QTemporaryDir quietDir;
+            const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
+            if (!WriteSettings(quietConfig, rowIndex, load)) {
+                fail("the settings file could not be written");
+                return;
+            }
+            QElapsedTimer quietClock;
+            quietClock.start();
+            if (!StartProgram(quiet, quietDir, quietConfig, QString())) {
+                fail("the program did not start");
+                return;
+            }
+            while (Seconds(quietClock) < t0 && quiet.state() == QProcess::Running)
+                ::usleep(200);
+            const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
+            while (Seconds(quietClock) < t1 && quiet.state() == QProcess::Running)
+                ::usleep(200);
+            const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
+            StopProgram(quiet);
+            if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
+                fail("the run without the trace ended early");
+                return;
+            }
+            // The traced run's frame rate stands for the frames of this stretch.
+            const double perFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
+            const double perTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
+            if (r.cpuMsPerFrame < 0 || perFrame < r.cpuMsPerFrame) {
+                r.cpuMsPerFrame = perFrame;
+                r.cpuMsPerTick = perTick;
+            }
+            r.cpuMsPerFrameMax = std::max(r.cpuMsPerFrameMax, perFrame);
         }
-        QElapsedTimer quietClock;
-        quietClock.start();
-        if (!StartProgram(quiet, quietDir, quietConfig, QString())) {
-            fail("the program did not start");
-            return;
-        }
-        while (Seconds(quietClock) < t0 && quiet.state() == QProcess::Running)
-            ::usleep(200);
-        const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
-        while (Seconds(quietClock) < t1 && quiet.state() == QProcess::Running)
-            ::usleep(200);
-        const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
-        StopProgram(quiet);
-        if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
-            fail("the run without the trace ended early");
-            return;
-        }
-        // The traced run's frame rate stands for the frames of this stretch.
-        r.cpuMsPerFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
-        r.cpuMsPerTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
         r.measured = true;
     }
     state.SetLabel(row.text);
@@ -307,6 +323,7 @@ void BM_RunningFrameRate(benchmark::State &state)
     state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
     state.counters["cpu_ms_per_frame"] = r.cpuMsPerFrame;
     state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
+    state.counters["cpu_ms_per_frame_max"] = r.cpuMsPerFrameMax;
     state.counters["cpu_ms_per_frame_traced"] = r.cpuMsPerFrameTraced;
     Results().push_back(r);
 }
@@ -331,16 +348,17 @@ int main(int argc, char **argv)
     bool pass = true;
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
-    std::printf("cpu_ms and cpu_tick: without the driver trace; cpu_traced: per frame with it.\n");
-    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %10s\n", "row", "load", "timebase", "record_ms", "fps",
-                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_traced");
+    std::printf("cpu_ms and cpu_tick: the least of the runs without the driver trace, cpu_max the most;\n"
+                "cpu_traced: per frame with the trace.\n");
+    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %8s %10s\n", "row", "load", "timebase", "record_ms", "fps",
+                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_max", "cpu_traced");
     for (const RowResult &r : Results()) {
         const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
         const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
         pass = pass && ok;
-        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %10.3f%s\n", r.row, r.load,
+        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %8.3f %10.3f%s\n", r.row, r.load,
                     TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
-                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameTraced, ok ? "" : "  FAIL");
+                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameMax, r.cpuMsPerFrameTraced, ok ? "" : "  FAIL");
     }
     std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
     return pass ? 0 : 1;
