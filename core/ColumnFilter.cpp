@@ -44,6 +44,36 @@ constexpr ColumnNumbers MakeColumnNumbers()
 }
 constexpr ColumnNumbers Numbers = MakeColumnNumbers();
 
+// For each mask of kept samples among eight, the lanes of the kept ones in order,
+// so that they can be moved to the front of a vector and written out together.
+struct KeptLanes {
+    alignas(64) uint8_t of[256][8];
+};
+constexpr KeptLanes MakeKeptLanes()
+{
+    KeptLanes t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int k = 0; k < 8; ++k)
+            if ((m >> k) & 1)
+                t.of[m][n++] = uint8_t(k);
+    }
+    return t;
+}
+constexpr KeptLanes Lanes = MakeKeptLanes();
+
+// Four points from four indices and values, as the one-at-a-time conversions give
+// them: (index, value) pairs of doubles.
+__attribute__((target("avx2"))) inline void WriteFour(QPointF *out, __m128i indices, __m128 values)
+{
+    const __m256d x = _mm256_cvtepi32_pd(indices), y = _mm256_cvtps_pd(values);
+    const __m256d even = _mm256_unpacklo_pd(x, y);   // points 0 and 2
+    const __m256d odd = _mm256_unpackhi_pd(x, y);    // points 1 and 3
+    auto *d = reinterpret_cast<double *>(out);
+    _mm256_storeu_pd(d, _mm256_permute2f128_pd(even, odd, 0x20));
+    _mm256_storeu_pd(d + 4, _mm256_permute2f128_pd(even, odd, 0x31));
+}
+
 // Eight samples at a time: each one's column extremes up to and including it come
 // from a prefix maximum and minimum within its column (three steps of doubling
 // reach, a step taken only between samples of one column), the columns that go on
@@ -92,14 +122,22 @@ __attribute__((target("avx2"))) int KeepAvx2(const float *row, const uint8_t *st
         lo = _mm256_blendv_ps(lo, _mm256_min_ps(lo, carriedMin), goesOn);
         const __m256 maxBefore = _mm256_blend_ps(_mm256_permutevar8x32_ps(hi, back[0]), carriedMax, 0x01);
         const __m256 minBefore = _mm256_blend_ps(_mm256_permutevar8x32_ps(lo, back[0]), carriedMin, 0x01);
-        unsigned kept = startMask | unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, maxBefore, _CMP_GT_OQ))) |
+        const unsigned kept = startMask | unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, maxBefore, _CMP_GT_OQ))) |
                         unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, minBefore, _CMP_LT_OQ)));
         colMax = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(hi, lastLane));
         colMin = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(lo, lastLane));
-        while (kept != 0) {
-            const int k = __builtin_ctz(kept);
-            points[count++] = QPointF(double(i + k), double(row[i + k]));
-            kept &= kept - 1;
+        // The kept samples move to the front and go out four points at a time. The
+        // places after them that this overwrites are within the eight samples'
+        // room, and the next points are written over them.
+        if (kept != 0) {
+            const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(Lanes.of[kept])));
+            const __m256 values = _mm256_permutevar8x32_ps(v, lanes);
+            const __m256i indices = _mm256_add_epi32(lanes, _mm256_set1_epi32(i));
+            const int n = __builtin_popcount(kept);
+            WriteFour(points + count, _mm256_castsi256_si128(indices), _mm256_castps256_ps128(values));
+            if (n > 4)
+                WriteFour(points + count + 4, _mm256_extracti128_si256(indices, 1), _mm256_extractf128_ps(values, 1));
+            count += n;
         }
     }
     for (; i <= last; ++i)

@@ -11,7 +11,8 @@ namespace ColumnFilter {
 
 // Samples first..last of row; starts[i - first] is non-zero where sample i begins
 // a pixel column (starts[0] always is). Writes the kept samples as points (x the
-// sample index, y its value) and returns how many; points has room for them all.
+// sample index, y its value) and returns how many. points has room for
+// last - first + 1 points; places after the kept ones may be written over.
 int Keep(const float *row, const uint8_t *starts, int first, int last, QPointF *points);
 
 // The two ways Keep goes, for the tests that hold them to one another: a sample at a
