@@ -25,14 +25,16 @@ inline void Step(const float *row, const uint8_t *starts, int first, int i, floa
     count += int(newColumn) | int(above) | int(below);
 }
 
-// For each mask of column starts among eight samples, the number of starts up to
-// and including each of them: samples with the same number share a column.
-struct ColumnNumbers {
+// Eight bytes for each mask of eight samples, read as eight lanes.
+struct MaskTable {
     alignas(64) uint8_t of[256][8];
 };
-constexpr ColumnNumbers MakeColumnNumbers()
+
+// For each mask of column starts among eight samples, the number of starts up to
+// and including each of them: samples with the same number share a column.
+constexpr MaskTable MakeColumnNumbers()
 {
-    ColumnNumbers t{};
+    MaskTable t{};
     for (int m = 0; m < 256; ++m) {
         int n = 0;
         for (int k = 0; k < 8; ++k) {
@@ -42,16 +44,13 @@ constexpr ColumnNumbers MakeColumnNumbers()
     }
     return t;
 }
-constexpr ColumnNumbers Numbers = MakeColumnNumbers();
+constexpr MaskTable Numbers = MakeColumnNumbers();
 
 // For each mask of kept samples among eight, the lanes of the kept ones in order,
 // so that they can be moved to the front of a vector and written out together.
-struct KeptLanes {
-    alignas(64) uint8_t of[256][8];
-};
-constexpr KeptLanes MakeKeptLanes()
+constexpr MaskTable MakeKeptLanes()
 {
-    KeptLanes t{};
+    MaskTable t{};
     for (int m = 0; m < 256; ++m) {
         int n = 0;
         for (int k = 0; k < 8; ++k)
@@ -60,7 +59,7 @@ constexpr KeptLanes MakeKeptLanes()
     }
     return t;
 }
-constexpr KeptLanes Lanes = MakeKeptLanes();
+constexpr MaskTable Lanes = MakeKeptLanes();
 
 // Four points from four indices and values, as the one-at-a-time conversions give
 // them: (index, value) pairs of doubles.
