@@ -36,7 +36,13 @@ public:
         // at the same address does not start out parked.
         connect(w, &QObject::destroyed, this, &ShowWatcher::Forget, Qt::UniqueConnection);
     }
-    void SetParked(const QWidget *w, bool parked) { parked ? (void)m_parked.insert(w) : (void)m_parked.remove(w); }
+    void SetParked(const QWidget *w, bool parked)
+    {
+        if (parked)
+            m_parked.insert(w);
+        else
+            m_parked.remove(w);
+    }
     bool Parked(const QWidget *w) const { return m_parked.contains(w); }
 
 protected:
