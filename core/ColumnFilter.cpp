@@ -122,14 +122,15 @@ __attribute__((target("avx2"))) int KeepAvx2(const float *row, const uint8_t *st
         const __m256 maxBefore = _mm256_blend_ps(_mm256_permutevar8x32_ps(hi, back[0]), carriedMax, 0x01);
         const __m256 minBefore = _mm256_blend_ps(_mm256_permutevar8x32_ps(lo, back[0]), carriedMin, 0x01);
         const unsigned kept = startMask | unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, maxBefore, _CMP_GT_OQ))) |
-                        unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, minBefore, _CMP_LT_OQ)));
+                              unsigned(_mm256_movemask_ps(_mm256_cmp_ps(v, minBefore, _CMP_LT_OQ)));
         colMax = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(hi, lastLane));
         colMin = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(lo, lastLane));
         // The kept samples move to the front and go out four points at a time. The
         // places after them that this overwrites are within the eight samples'
         // room, and the next points are written over them.
         if (kept != 0) {
-            const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(Lanes.of[kept])));
+            const __m256i lanes =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(Lanes.of[kept])));
             const __m256 values = _mm256_permutevar8x32_ps(v, lanes);
             const __m256i indices = _mm256_add_epi32(lanes, _mm256_set1_epi32(i));
             const int n = __builtin_popcount(kept);
