@@ -8,9 +8,11 @@
 // math traces (ch1 + ch2, ch1 - ch2) and two spectra (channel 1 and math trace 1).
 // KORVANE_FRAME_RATE_SECONDS sets the measuring time per run (default 4 s; it is
 // stretched to at least four frames at the slow rows). KORVANE_FRAME_RATE_PROGRAM
-// names another build of the program to measure (in its own program folder). A table follows the Google
-// Benchmark output, with a FAIL line for every run below 95 % of its ceiling and
-// the process exits non-zero then.
+// names another build of the program to measure (in its own program folder);
+// KORVANE_FRAME_RATE_CORE=N runs the program on core N only. A table follows the
+// Google Benchmark output, with a FAIL mark for every run below 95 % of its ceiling
+// or above 1 ms of CPU time per drawn frame (draw_ms, below), and the process exits
+// non-zero then.
 //
 // The ceiling of the tick machine, tick period P (10 ms), record time T:
 //  - refresh and repetitive sampling: a record shorter than the 1 ms shot sleep
@@ -43,6 +45,15 @@
 // time in one run as in the next, when other work contends for the physical core.
 // So the run without the trace is made KORVANE_FRAME_RATE_CPU_RUNS times (default
 // 3): the least is the program's own cost, and the most is printed beside it.
+//
+// The cost of drawing a frame: at the slow rows a frame takes up to 42 ticks, and
+// each tick that only waits for the record costs the program a wake of its event
+// loop (about 0.1 ms here). So the runs without the trace also carry a probe
+// (frame_cost_probe, loaded with LD_PRELOAD; a few microseconds a wake, which the
+// CPU figures above include): it splits the CPU time into the event loop's wakes
+// and marks the wakes that read and drew a frame. draw_ms is the CPU time of those
+// wakes per frame drawn (the least and, as draw_max, the most of the runs); a row
+// whose draw_ms is above 1 ms fails.
 #include "TimeBaseTable.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +69,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +80,7 @@ namespace {
 constexpr double TickSeconds = 0.010;
 constexpr double ShotSleepSeconds = 0.001;
 constexpr double PassShare = 0.95;
+constexpr double FrameCostLimitMs = 1.0;
 
 // Nanoseconds on a CPU of every thread of the process, or -1 once it is gone.
 double CpuSeconds(qint64 pid)
@@ -129,7 +143,7 @@ struct RowResult {
     int row = 0;
     int load = 0;
     double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameMax = 0,
-           cpuMsPerFrameTraced = 0, recordS = 0;
+           cpuMsPerFrameTraced = 0, recordS = 0, drawMs = -1, drawMsMax = -1;
     int frames = 0;
     bool measured = false;
 };
@@ -161,8 +175,10 @@ bool WriteSettings(const QString &config, int row, bool load)
     return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
 }
 
-// Starts the program for one row; with a trace file when one is named.
-bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, const QString &trace)
+// Starts the program for one row; with a trace file, or with the frame cost probe
+// writing to its file, when one is named.
+bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, const QString &trace,
+                  const QString &frameCost = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
@@ -173,13 +189,30 @@ bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, 
     env.remove(QStringLiteral("KORVANEX7_SIM_TRACE"));
     if (!trace.isEmpty())
         env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
+    env.remove(QStringLiteral("KORVANE_FRAME_COST_FILE"));
+    if (!frameCost.isEmpty()) {
+        const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_FRAME_COST_PROBE) +
+                                                     (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
+        env.insert(QStringLiteral("KORVANE_FRAME_COST_FILE"), frameCost);
+    }
     env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
     env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     // A run stopped with Ctrl+C must not leave the program running on its own.
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    bool pinned = false;
+    const int core = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CORE", &pinned);
+    p.setChildProcessModifier([pinned, core] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (pinned && core >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(core, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+    });
     p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
     return p.waitForStarted(10000);
 }
@@ -194,6 +227,35 @@ void StopProgram(QProcess &p)
 }
 
 double Seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
+
+qint64 MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The probe's wakes that started between from and to (CLOCK_MONOTONIC ns): the CPU
+// time in ms of the wakes that drew, per frame they drew; -1 without such a wake.
+double DrawMsPerFrame(const QString &path, qint64 from, qint64 to)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    double cpuNs = 0;
+    qint64 frames = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        const qint64 start = fields[0].toLongLong(), drawn = fields[2].toLongLong();
+        if (start < from || start > to || drawn <= 0)
+            continue;
+        cpuNs += fields[1].toDouble();
+        frames += drawn;
+    }
+    return frames > 0 ? cpuNs / 1e6 / double(frames) : -1;
+}
 
 void BM_RunningFrameRate(benchmark::State &state)
 {
@@ -288,18 +350,24 @@ void BM_RunningFrameRate(benchmark::State &state)
                 fail("the settings file could not be written");
                 return;
             }
+            const QString frameCost = quietDir.filePath(QStringLiteral("frame_cost.txt"));
             QElapsedTimer quietClock;
             quietClock.start();
-            if (!StartProgram(quiet, quietDir, quietConfig, QString())) {
+            if (!StartProgram(quiet, quietDir, quietConfig, QString(), frameCost)) {
                 fail("the program did not start");
                 return;
             }
-            while (Seconds(quietClock) < t0 && quiet.state() == QProcess::Running)
-                ::usleep(200);
+            // Long naps: a waker on the program's core would be measured with it.
+            auto napUntil = [&](double t) {
+                while (Seconds(quietClock) < t && quiet.state() == QProcess::Running)
+                    ::usleep(useconds_t(std::clamp((t - Seconds(quietClock)) * 1e6, 100.0, 20000.0)));
+            };
+            napUntil(t0);
             const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
-            while (Seconds(quietClock) < t1 && quiet.state() == QProcess::Running)
-                ::usleep(200);
+            const qint64 m0 = MonotonicNs();
+            napUntil(t1);
             const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
+            const qint64 m1 = MonotonicNs();
             StopProgram(quiet);
             if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
                 fail("the run without the trace ended early");
@@ -313,6 +381,13 @@ void BM_RunningFrameRate(benchmark::State &state)
                 r.cpuMsPerTick = perTick;
             }
             r.cpuMsPerFrameMax = std::max(r.cpuMsPerFrameMax, perFrame);
+            const double draw = DrawMsPerFrame(frameCost, m0, m1);
+            if (draw < 0) {
+                fail("the frame cost probe saw no frame drawn");
+                return;
+            }
+            r.drawMs = r.drawMs < 0 ? draw : std::min(r.drawMs, draw);
+            r.drawMsMax = std::max(r.drawMsMax, draw);
         }
         r.measured = true;
     }
@@ -325,6 +400,7 @@ void BM_RunningFrameRate(benchmark::State &state)
     state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
     state.counters["cpu_ms_per_frame_max"] = r.cpuMsPerFrameMax;
     state.counters["cpu_ms_per_frame_traced"] = r.cpuMsPerFrameTraced;
+    state.counters["draw_ms_per_frame"] = r.drawMs;
     Results().push_back(r);
 }
 
@@ -345,21 +421,29 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bool pass = true;
+    bool pass = true, cheap = true;
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
     std::printf("cpu_ms and cpu_tick: the least of the runs without the driver trace, cpu_max the most;\n"
-                "cpu_traced: per frame with the trace.\n");
-    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %8s %10s\n", "row", "load", "timebase", "record_ms", "fps",
-                "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_max", "cpu_traced");
+                "cpu_traced: per frame with the trace; draw_ms: the wakes that drew, per frame (least of\n"
+                "the runs), draw_max the most.\n");
+    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %8s %10s %8s %8s\n", "row", "load", "timebase",
+                "record_ms", "fps", "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_max", "cpu_traced",
+                "draw_ms", "draw_max");
     for (const RowResult &r : Results()) {
         const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
         const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
+        const bool drawOk = r.measured && r.drawMs <= FrameCostLimitMs;
         pass = pass && ok;
-        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %8.3f %10.3f%s\n", r.row, r.load,
-                    TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
-                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameMax, r.cpuMsPerFrameTraced, ok ? "" : "  FAIL");
+        cheap = cheap && drawOk;
+        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %8.3f %10.3f %8.3f %8.3f%s%s\n", r.row,
+                    r.load, TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
+                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameMax, r.cpuMsPerFrameTraced, r.drawMs, r.drawMsMax,
+                    ok ? "" : "  FAIL", drawOk ? "" : "  FAIL draw");
     }
     std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
+    std::printf("%s: every row draws a frame in %g ms of CPU time or less\n", cheap ? "PASS" : "FAIL",
+                FrameCostLimitMs);
+    pass = pass && cheap;
     return pass ? 0 : 1;
 }
