@@ -51,9 +51,11 @@
 // loop (about 0.1 ms here). So the runs without the trace also carry a probe
 // (frame_cost_probe, loaded with LD_PRELOAD; a few microseconds a wake, which the
 // CPU figures above include): it splits the CPU time into the event loop's wakes
-// and marks the wakes that read and drew a frame. draw_ms is the CPU time of those
-// wakes per frame drawn (the least and, as draw_max, the most of the runs); a row
-// whose draw_ms is above 1 ms fails.
+// and marks the wakes that read and drew a frame. A run's figure is the median of
+// those wakes' CPU time per frame drawn: a wake that also met the first drawing of
+// a text, or a burst of other work on the host, does not stand for the frames.
+// draw_ms is the least of the runs' figures and draw_max the most; a row whose
+// draw_ms is above 1 ms fails.
 #include "TimeBaseTable.h"
 
 #include <benchmark/benchmark.h>
@@ -235,26 +237,29 @@ qint64 MonotonicNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// The probe's wakes that started between from and to (CLOCK_MONOTONIC ns): the CPU
-// time in ms of the wakes that drew, per frame they drew; -1 without such a wake.
+// Of the probe's wakes that started between from and to (CLOCK_MONOTONIC ns) and
+// drew, the median CPU time in ms per frame drawn; -1 without such a wake.
 double DrawMsPerFrame(const QString &path, qint64 from, qint64 to)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    double cpuNs = 0;
-    qint64 frames = 0;
+    std::vector<double> perFrame;
     for (const QByteArray &line : f.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() != 3)
             continue;
         const qint64 start = fields[0].toLongLong(), drawn = fields[2].toLongLong();
-        if (start < from || start > to || drawn <= 0)
-            continue;
-        cpuNs += fields[1].toDouble();
-        frames += drawn;
+        if (start >= from && start <= to && drawn > 0)
+            perFrame.push_back(fields[1].toDouble() / 1e6 / double(drawn));
     }
-    return frames > 0 ? cpuNs / 1e6 / double(frames) : -1;
+    if (perFrame.empty())
+        return -1;
+    const auto middle = perFrame.begin() + std::ptrdiff_t(perFrame.size() / 2);
+    std::nth_element(perFrame.begin(), middle, perFrame.end());
+    if (perFrame.size() % 2 != 0)
+        return *middle;
+    return (*middle + *std::max_element(perFrame.begin(), middle)) / 2;
 }
 
 void BM_RunningFrameRate(benchmark::State &state)
@@ -425,7 +430,7 @@ int main(int argc, char **argv)
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
     std::printf("cpu_ms and cpu_tick: the least of the runs without the driver trace, cpu_max the most;\n"
-                "cpu_traced: per frame with the trace; draw_ms: the wakes that drew, per frame (least of\n"
+                "cpu_traced: per frame with the trace; draw_ms: the median wake that drew a frame (least of\n"
                 "the runs), draw_max the most.\n");
     std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %8s %10s %8s %8s\n", "row", "load", "timebase",
                 "record_ms", "fps", "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_max", "cpu_traced",
