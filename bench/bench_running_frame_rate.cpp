@@ -43,8 +43,10 @@
 // the record). The traced run's own figure is printed beside it.
 // On a shared host the same build on the same core reads up to twice as much CPU
 // time in one run as in the next, when other work contends for the physical core.
-// So the run without the trace is made KORVANE_FRAME_RATE_CPU_RUNS times (default
-// 3): the least is the program's own cost, and the most is printed beside it.
+// Such a stretch lasts minutes. So the run without the trace is made
+// KORVANE_FRAME_RATE_CPU_RUNS times (default 3), in passes over all the rows after
+// the traced runs: the least is the program's own cost, and the most is printed
+// beside it.
 //
 // The cost of drawing a frame: at the slow rows a frame takes up to 42 ticks, and
 // each tick that only waits for the record costs the program a wake of its event
@@ -146,8 +148,10 @@ struct RowResult {
     int load = 0;
     double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameMax = 0,
            cpuMsPerFrameTraced = 0, recordS = 0, drawMs = -1, drawMsMax = -1;
+    double t0 = 0, t1 = 0;   // the traced run's measuring stretch, seconds after the start
     int frames = 0;
-    bool measured = false;
+    bool measured = false;     // the traced run
+    bool cpuMeasured = false;  // every run without the trace
 };
 
 std::vector<RowResult> &Results()
@@ -339,61 +343,8 @@ void BM_RunningFrameRate(benchmark::State &state)
         r.ceiling = Ceiling(row, follower.period, record);
         r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
         state.SetIterationTime(t1 - t0);
-
-        // The same row again without the trace, for the CPU time over the same
-        // stretch after the start; several times, because other work on the host
-        // slows a run down as a whole (see the header).
-        bool asked = false;
-        const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CPU_RUNS", &asked);
-        const int cpuRuns = asked && askedRuns > 0 ? askedRuns : 3;
-        r.cpuMsPerFrame = -1;
-        for (int run = 0; run < cpuRuns; ++run) {
-            QProcess quiet;
-            QTemporaryDir quietDir;
-            const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
-            if (!WriteSettings(quietConfig, rowIndex, load)) {
-                fail("the settings file could not be written");
-                return;
-            }
-            const QString frameCost = quietDir.filePath(QStringLiteral("frame_cost.txt"));
-            QElapsedTimer quietClock;
-            quietClock.start();
-            if (!StartProgram(quiet, quietDir, quietConfig, QString(), frameCost)) {
-                fail("the program did not start");
-                return;
-            }
-            // Long naps: a waker on the program's core would be measured with it.
-            auto napUntil = [&](double t) {
-                while (Seconds(quietClock) < t && quiet.state() == QProcess::Running)
-                    ::usleep(useconds_t(std::clamp((t - Seconds(quietClock)) * 1e6, 100.0, 20000.0)));
-            };
-            napUntil(t0);
-            const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
-            const qint64 m0 = MonotonicNs();
-            napUntil(t1);
-            const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
-            const qint64 m1 = MonotonicNs();
-            StopProgram(quiet);
-            if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
-                fail("the run without the trace ended early");
-                return;
-            }
-            // The traced run's frame rate stands for the frames of this stretch.
-            const double perFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
-            const double perTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
-            if (r.cpuMsPerFrame < 0 || perFrame < r.cpuMsPerFrame) {
-                r.cpuMsPerFrame = perFrame;
-                r.cpuMsPerTick = perTick;
-            }
-            r.cpuMsPerFrameMax = std::max(r.cpuMsPerFrameMax, perFrame);
-            const double draw = DrawMsPerFrame(frameCost, m0, m1);
-            if (draw < 0) {
-                fail("the frame cost probe saw no frame drawn");
-                return;
-            }
-            r.drawMs = r.drawMs < 0 ? draw : std::min(r.drawMs, draw);
-            r.drawMsMax = std::max(r.drawMsMax, draw);
-        }
+        r.t0 = t0;
+        r.t1 = t1;
         r.measured = true;
     }
     state.SetLabel(row.text);
@@ -401,12 +352,61 @@ void BM_RunningFrameRate(benchmark::State &state)
     state.counters["tick_ceiling_fps"] = r.ceiling;
     state.counters["physical_fps"] = r.physical;
     state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
-    state.counters["cpu_ms_per_frame"] = r.cpuMsPerFrame;
-    state.counters["cpu_ms_per_tick"] = r.cpuMsPerTick;
-    state.counters["cpu_ms_per_frame_max"] = r.cpuMsPerFrameMax;
     state.counters["cpu_ms_per_frame_traced"] = r.cpuMsPerFrameTraced;
-    state.counters["draw_ms_per_frame"] = r.drawMs;
     Results().push_back(r);
+}
+
+// The row again without the trace, for the CPU time over the same stretch after the
+// start as the traced run (see the header). False, with the reason, when it could
+// not be measured.
+bool MeasureCpu(RowResult &r, QString &why)
+{
+    QProcess quiet;
+    QTemporaryDir quietDir;
+    const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
+    if (!WriteSettings(quietConfig, r.row, r.load != 0)) {
+        why = QStringLiteral("the settings file could not be written");
+        return false;
+    }
+    const QString frameCost = quietDir.filePath(QStringLiteral("frame_cost.txt"));
+    QElapsedTimer quietClock;
+    quietClock.start();
+    if (!StartProgram(quiet, quietDir, quietConfig, QString(), frameCost)) {
+        why = QStringLiteral("the program did not start");
+        return false;
+    }
+    // Long naps: a waker on the program's core would be measured with it.
+    auto napUntil = [&](double t) {
+        while (Seconds(quietClock) < t && quiet.state() == QProcess::Running)
+            ::usleep(useconds_t(std::clamp((t - Seconds(quietClock)) * 1e6, 100.0, 20000.0)));
+    };
+    napUntil(r.t0);
+    const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
+    const qint64 m0 = MonotonicNs();
+    napUntil(r.t1);
+    const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
+    const qint64 m1 = MonotonicNs();
+    StopProgram(quiet);
+    if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
+        why = QStringLiteral("the run without the trace ended early");
+        return false;
+    }
+    const double draw = DrawMsPerFrame(frameCost, m0, m1);
+    if (draw < 0) {
+        why = QStringLiteral("the frame cost probe saw no frame drawn");
+        return false;
+    }
+    // The traced run's frame rate stands for the frames of this stretch.
+    const double perFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
+    const double perTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
+    if (r.cpuMsPerFrame < 0 || perFrame < r.cpuMsPerFrame) {
+        r.cpuMsPerFrame = perFrame;
+        r.cpuMsPerTick = perTick;
+    }
+    r.cpuMsPerFrameMax = std::max(r.cpuMsPerFrameMax, perFrame);
+    r.drawMs = r.drawMs < 0 ? draw : std::min(r.drawMs, draw);
+    r.drawMsMax = std::max(r.drawMsMax, draw);
+    return true;
 }
 
 void Arguments(benchmark::internal::Benchmark *b)
@@ -426,6 +426,27 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // The runs without the trace go over all rows in passes, so that a stretch of
+    // contention on the host weighs on one run of a row, not on all of them.
+    bool asked = false;
+    const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CPU_RUNS", &asked);
+    const int cpuRuns = asked && askedRuns > 0 ? askedRuns : 3;
+    for (RowResult &r : Results()) {
+        r.cpuMsPerFrame = -1;
+        r.cpuMeasured = r.measured;
+    }
+    for (int run = 0; run < cpuRuns; ++run) {
+        std::fprintf(stderr, "CPU time: run %d of %d over the rows\n", run + 1, cpuRuns);
+        for (RowResult &r : Results()) {
+            QString why;
+            if (r.cpuMeasured && !MeasureCpu(r, why)) {
+                r.cpuMeasured = false;
+                std::fprintf(stderr, "row %d load %d: %s\n", r.row, r.load, qPrintable(why));
+            }
+        }
+    }
+
     bool pass = true, cheap = true;
     std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
                 TickSeconds * 1000);
@@ -438,7 +459,7 @@ int main(int argc, char **argv)
     for (const RowResult &r : Results()) {
         const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
         const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
-        const bool drawOk = r.measured && r.drawMs <= FrameCostLimitMs;
+        const bool drawOk = r.cpuMeasured && r.drawMs <= FrameCostLimitMs;
         pass = pass && ok;
         cheap = cheap && drawOk;
         std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %8.3f %10.3f %8.3f %8.3f%s%s\n", r.row,

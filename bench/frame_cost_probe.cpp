@@ -12,7 +12,9 @@
 //
 // KORVANE_FRAME_COST_FILE names the file; each wake appends a line
 //   <start, CLOCK_MONOTONIC ns> <CPU time of the process, ns> <frames drawn>
-// Without the variable the probe only passes the calls on.
+// Without the variable the probe only passes the calls on. The lines are written a
+// buffer at a time, and the rest when the process ends: the program ends its close
+// with _Exit, which runs no exit handlers, so that call is taken too.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -157,6 +159,24 @@ DlsymFn RealDlsym()
 } // namespace
 
 extern "C" {
+
+[[noreturn]] void _Exit(int status) noexcept
+{
+    using ExitFn = void (*)(int);
+    static const ExitFn real = reinterpret_cast<ExitFn>(RealDlsym()(RTLD_NEXT, "_Exit"));
+    TheProbe().Flush();
+    real(status);
+    __builtin_unreachable();
+}
+
+[[noreturn]] void _exit(int status) noexcept
+{
+    using ExitFn = void (*)(int);
+    static const ExitFn real = reinterpret_cast<ExitFn>(RealDlsym()(RTLD_NEXT, "_exit"));
+    TheProbe().Flush();
+    real(status);
+    __builtin_unreachable();
+}
 
 // The program finds the driver's operations by name; the four that mark a frame
 // are handed out wrapped.
