@@ -156,27 +156,22 @@ DlsymFn RealDlsym()
     return real;
 }
 
+// The process ends through the C library's exit call of that name, after the
+// wakes still in the buffer are written.
+[[noreturn]] void FlushAndExit(const char *name, int status)
+{
+    TheProbe().Flush();
+    reinterpret_cast<void (*)(int)>(RealDlsym()(RTLD_NEXT, name))(status);
+    __builtin_unreachable();
+}
+
 } // namespace
 
 extern "C" {
 
-[[noreturn]] void _Exit(int status) noexcept
-{
-    using ExitFn = void (*)(int);
-    static const ExitFn real = reinterpret_cast<ExitFn>(RealDlsym()(RTLD_NEXT, "_Exit"));
-    TheProbe().Flush();
-    real(status);
-    __builtin_unreachable();
-}
+[[noreturn]] void _Exit(int status) noexcept { FlushAndExit("_Exit", status); }
 
-[[noreturn]] void _exit(int status) noexcept
-{
-    using ExitFn = void (*)(int);
-    static const ExitFn real = reinterpret_cast<ExitFn>(RealDlsym()(RTLD_NEXT, "_exit"));
-    TheProbe().Flush();
-    real(status);
-    __builtin_unreachable();
-}
+[[noreturn]] void _exit(int status) noexcept { FlushAndExit("_exit", status); }
 
 // The program finds the driver's operations by name; the four that mark a frame
 // are handed out wrapped.
