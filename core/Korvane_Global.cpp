@@ -142,7 +142,7 @@ static double LeadingNumber(const QString &text)
         }
     }
     const std::string num(start, size_t(mantEnd - start));
-    return std::strtod(num.c_str(), nullptr);
+    return Platform::CStrToDouble(num.c_str());
 }
 
 float LocaleStringToSingle(const QString &text)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,9 @@ bool ToDouble(const std::string &s, double &v)
         return false;
     errno = 0;
     char *end = nullptr;
-    v = std::strtod(s.c_str(), &end);
+    // As in the "C" locale: the host program may have set one with a decimal comma.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    v = strtod_l(s.c_str(), &end, c);
     return errno == 0 && end && *end == 0 && std::isfinite(v);
 }
 

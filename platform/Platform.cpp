@@ -19,6 +19,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -90,6 +92,24 @@ int MsgBox(const QString &text, int style, const QString &title)
 // ---------------------------------------------------------------- numbers
 QChar DecimalSign() { return QLocale().decimalPoint().at(0); }
 
+// The application object sets the C library's locale from the environment, and
+// under a locale with a decimal comma printf writes "1,5e+00" and strtod stops at
+// a '.'. The digits here go through to_chars, which writes as printf does in the
+// "C" locale, and are read back in that locale.
+double CStrToDouble(const char *text, char **end)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, end, c);
+}
+
+// v as printf's "%.<decimals>e" writes it in the "C" locale; returns the length.
+static int ScientificText(char (&buf)[64], double v, int decimals)
+{
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, decimals);
+    *r.ptr = 0;
+    return int(r.ptr - buf);
+}
+
 // The text of a number as the program's settings and labels hold it: the shortest
 // text that reads back to the same value at the type's precision (7 significant
 // digits for a Single, 15 for a Double), the locale's decimal sign, and the
@@ -106,16 +126,16 @@ static QString VbNumberText(double v, int digits)
     int exp10 = 0;
     for (int p = 1; p <= digits; ++p) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        double back = std::strtod(buf, nullptr);
+        ScientificText(buf, v, p - 1);
+        double back = CStrToDouble(buf);
         const bool same = digits <= 7 ? float(back) == float(v) : back == v;
         // Within half a unit of the last digit of the largest double, the rounding
         // goes past it and the text would read back as infinity: the digits of the
         // nearest values below are written instead.
         for (double w = v; p == digits && std::isinf(back);) {
             w = std::nextafter(w, 0.0);
-            std::snprintf(buf, sizeof buf, "%.*e", p - 1, w);
-            back = std::strtod(buf, nullptr);
+            ScientificText(buf, w, p - 1);
+            back = CStrToDouble(buf);
         }
         if (same || p == digits) {
             const QString s = QString::fromLatin1(buf);
@@ -165,7 +185,7 @@ static QString RoundedDigits(double v, int decimals)
     QString n;
     if (std::isfinite(a) && a != 0) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.14e", a);
+        ScientificText(buf, a, 14);
         const QString s = QString::fromLatin1(buf);
         const int e = s.indexOf(QLatin1Char('e'));
         QString d = s.left(e);

@@ -69,6 +69,8 @@ QString BoolText(bool v);               // "True" / "False"
 bool TextToBool(const QString &text, bool defaultValue);     // "True"/"False" (any case) or a number
 bool TextToLong(const QString &text, int32_t &out);          // whole number in decimal
 bool TextToDouble(const QString &text, double &out);         // locale sign, "." or ","
+// strtod as in the "C" locale, whatever locale the environment gave the process.
+double CStrToDouble(const char *text, char **end = nullptr);
 
 // ---- Colours: 0x00BBGGRR, or 0x800000nn for system colour nn ----
 QColor ToQColor(uint32_t colour);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need
 # (python3: the pictures' generator check; tzdata: the time-zone cases of the log's
-# date and time text; libxcb1-dev: the small window manager of the tests that
+# date and time text; locales: the cases of numbers under a German user's decimal
+# comma; libxcb1-dev: the small window manager of the tests that
 # minimise and restore windows on a private X server).
 # As root the missing ones are installed; otherwise the one apt-get line to run
 # is printed and the script fails. Quick when everything is there: one dpkg query.
@@ -9,7 +10,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libxcb1-dev
           libbenchmark-dev libfftw3-dev
-          xvfb xauth python3 tzdata
+          xvfb xauth python3 tzdata locales
           fonts-liberation fonts-comic-neue fonts-dejavu-core)
 
 installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"

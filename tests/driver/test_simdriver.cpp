@@ -1,5 +1,6 @@
 // The simulated instrument driver, exercised through its C exports only.
 #include "KorvaneX7Drvr.h"
+#include "../support/CommaCLocale.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,6 +129,7 @@ private slots:
     void rescale();
     void traceFormat();
     void configErrors();
+    void configNumbersUnderACommaLocale();
 };
 
 void TestSimDriver::identityAndEnumeration()
@@ -1014,6 +1016,30 @@ void TestSimDriver::configErrors()
     QVERIFY(*std::max_element(a.begin(), a.end()) > 60); // the default 0.2 V sine at 0.03 V/div
     QCOMPARE(*std::min_element(b.begin(), b.end()), 8.0f);
     QCOMPARE(*std::max_element(b.begin(), b.end()), 8.0f);
+}
+
+// The host program sets the C library's locale from its environment; a German user's
+// decimal comma must not turn "0.2" in the stack's settings into an error.
+void TestSimDriver::configNumbersUnderACommaLocale()
+{
+    const CommaCLocale commaC;
+    if (!commaC.Active())
+        QSKIP("no locale with a decimal comma can be had here");
+    StderrCapture capture;
+    qputenv("KORVANEX7_SIM", "modules=1;signal1=dc,0,0,0.2");
+    KorvaneX7Drvr_OpenDrvr();
+    QCOMPARE(capture.Lines(), QStringList());
+    int32_t port = -2, channel = -2;
+    QCOMPARE(KorvaneX7Drvr_Enumerate(&port, &channel), 1);
+    KorvaneX7Drvr_OpenAndReset(1);
+    KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
+    SetTimebase(1, 10, 100, 0);
+    KorvaneX7Drvr_SetNormTrig(1, 0);
+    KorvaneX7Drvr_AcquisitionStart(1);
+    QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+    const std::vector<float> a = ReadBlock(1);
+    QCOMPARE(*std::min_element(a.begin(), a.end()), 8.0f);
+    QCOMPARE(*std::max_element(a.begin(), a.end()), 8.0f);
 }
 
 QTEST_GUILESS_MAIN(TestSimDriver)

@@ -1,6 +1,8 @@
 // Number text of the platform layer under a point and a comma locale: the texts the
 // settings store and the labels hold, the rounding of patterns and conversions.
 #include "platform/Platform.h"
+#include "core/Korvane_Global.h"
+#include "CommaCLocale.h"
 
 #include <QLocale>
 #include <QTest>
@@ -250,6 +252,37 @@ private slots:
         double back = 0;
         QVERIFY(TextToDouble(SingleToText(value), back));
         QCOMPARE(float(back), value);
+    }
+
+    // The application object sets the C library's locale from the environment; with
+    // a decimal comma there, the texts still follow the program's own locale only,
+    // and stored numbers written with a point still read as they were written.
+    void underACommaCLibraryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void underACommaCLibraryLocale()
+    {
+        QFETCH(QString, locale);
+        const CommaCLocale commaC;
+        if (!commaC.Active())
+            QSKIP("no locale with a decimal comma can be had here");
+        const QChar d = DecimalSign();
+        auto sign = [d](QString t) { return t.replace(QLatin1Char('.'), d); };
+        QCOMPARE(SingleToText(1.5f), sign(QStringLiteral("1.5")));
+        QCOMPARE(SingleToText(187500.0f), QStringLiteral("187500"));
+        QCOMPARE(SingleToText(-1.5e-05f), sign(QStringLiteral("-1.5E-05")));
+        QCOMPARE(DoubleToText(0.1), sign(QStringLiteral("0.1")));
+        QCOMPARE(Format(-24.0, QStringLiteral("0.0dB")), sign(QStringLiteral("-24.0dB")));
+        QCOMPARE(Format(2.675, QStringLiteral("0.00")), sign(QStringLiteral("2.68")));
+        QCOMPARE(Format(1234.5, QStringLiteral("0")), QStringLiteral("1235"));
+        double back = 0;
+        QVERIFY(TextToDouble(SingleToText(0.1f), back));
+        QCOMPARE(float(back), 0.1f);
+        QCOMPARE(Korvane_Global::LocaleStringToSingle(QStringLiteral("2.5")), 2.5f);
+        QCOMPARE(Korvane_Global::LocaleStringToSingle(QStringLiteral("2,5")), 2.5f);
     }
 };
 
