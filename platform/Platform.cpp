@@ -459,6 +459,11 @@ QFont MakeFont(const QString &name, double pointSize, bool bold, bool italic, bo
     f.setBold(bold);
     f.setItalic(italic);
     f.setUnderline(underline);
+    // The system draws these fonts glyph by glyph at their advances, with no pair
+    // kerning and no ligatures; laid out the same way, Latin text also skips the
+    // shaper, which read-outs that change with every frame would otherwise run.
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
