@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -179,52 +182,63 @@ QString LongToText(int64_t v) { return QString::number(v); }
 // |v| x 10^decimals (at least decimals + 1 of them). The rounding works on the
 // value's 15 significant digits, so 2.675 shows 2.68 as it reads, not as the
 // nearest binary value 2.67499999... would round.
-static QString RoundedDigits(double v, int decimals)
+static std::string RoundedDigits(double v, int decimals)
 {
     const double a = std::fabs(v);
-    QString n;
+    std::string n;
     if (std::isfinite(a) && a != 0) {
         char buf[64];
-        ScientificText(buf, a, 14);
-        const QString s = QString::fromLatin1(buf);
-        const int e = s.indexOf(QLatin1Char('e'));
-        QString d = s.left(e);
-        d.remove(QLatin1Char('.'));                   // 15 significant digits
-        const int exp10 = s.mid(e + 1).toInt();
+        const int len = ScientificText(buf, a, 14);   // d.dddddddddddddde+XX
+        const std::string_view text(buf, size_t(len));
+        const size_t e = text.find('e');
+        std::string d(1, buf[0]);
+        d.append(text.substr(2, e - 2));              // 15 significant digits
+        const int exp10 = std::atoi(buf + e + 1);
         const int keep = exp10 + 1 + decimals;        // digits before the cut
-        if (keep >= d.size()) {
-            n = d + QString(keep - d.size(), QLatin1Char('0'));
+        if (keep >= int(d.size())) {
+            n = d + std::string(size_t(keep) - d.size(), '0');
         } else if (keep >= 0) {
-            n = d.left(keep);
-            if (d.at(keep) >= QLatin1Char('5')) {
+            n = d.substr(0, size_t(keep));
+            if (d[size_t(keep)] >= '5') {
                 int i = int(n.size()) - 1;
-                while (i >= 0 && n.at(i) == QLatin1Char('9'))
-                    n[i--] = QLatin1Char('0');
+                while (i >= 0 && n[size_t(i)] == '9')
+                    n[size_t(i--)] = '0';
                 if (i >= 0)
-                    n[i] = QChar(n.at(i).unicode() + 1);
+                    ++n[size_t(i)];
                 else
-                    n.prepend(QLatin1Char('1'));
+                    n.insert(n.begin(), '1');
             }
         }
     }
-    if (n.isEmpty())
-        n = QStringLiteral("0");
-    if (n.size() < decimals + 1)
-        n.prepend(QString(decimals + 1 - n.size(), QLatin1Char('0')));
+    if (n.empty())
+        n.push_back('0');
+    if (int(n.size()) < decimals + 1)
+        n.insert(0, size_t(decimals + 1) - n.size(), '0');
     return n;
 }
 
-QString Format(double v, const QString &pattern)
+namespace {
+// A format pattern taken apart: literal prefix, a number part of '0', '#', '.' and
+// ',', then a literal suffix. An unescaped '%' multiplies by 100; "\x" and "..."
+// are literals.
+struct FormatPattern {
+    bool used = false;
+    QString pattern, prefix, suffix;
+    bool percent = false, hasNumber = false;
+    int decimals = 0, minInt = 0;
+};
+
+FormatPattern ParsePattern(const QString &pattern)
 {
-    // Literal prefix, a number part of '0', '#', '.' and ',', then a literal suffix.
-    // An unescaped '%' multiplies by 100; "\x" and "..." are literals.
-    QString prefix, suffix, num;
-    bool percent = false;
+    FormatPattern f;
+    f.used = true;
+    f.pattern = pattern;
+    QString num;
     int state = 0; // 0 prefix, 1 number, 2 suffix
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
-            (state == 0 ? prefix : suffix) += pattern[++i];
+            (state == 0 ? f.prefix : f.suffix) += pattern[++i];
             if (state == 1)
                 state = 2;
             continue;
@@ -234,7 +248,7 @@ QString Format(double v, const QString &pattern)
             const QString lit = pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
             if (state == 1)
                 state = 2;
-            (state == 0 ? prefix : suffix) += lit;
+            (state == 0 ? f.prefix : f.suffix) += lit;
             i = end < 0 ? pattern.size() : end;
             continue;
         }
@@ -245,34 +259,61 @@ QString Format(double v, const QString &pattern)
             continue;
         }
         if (c == QLatin1Char('%'))
-            percent = true;
+            f.percent = true;
         if (state == 1)
             state = 2;
-        (state == 0 ? prefix : suffix) += c;
+        (state == 0 ? f.prefix : f.suffix) += c;
     }
-    if (percent)
-        v *= 100.0;
-    if (num.isEmpty())
-        return prefix + suffix;
+    f.hasNumber = !num.isEmpty();
     const int dot = num.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(num.size() - dot - 1);
-    const QString intPattern = dot < 0 ? num : num.left(dot);
-    const int minInt = int(intPattern.count(QLatin1Char('0')));
-    const QString digits = RoundedDigits(v, decimals);
-    QString ip = digits.left(digits.size() - decimals);
-    const QString fp = digits.right(decimals);
+    f.decimals = dot < 0 ? 0 : int(num.size() - dot - 1);
+    f.minInt = int((dot < 0 ? num : num.left(dot)).count(QLatin1Char('0')));
+    return f;
+}
+
+// The read-outs format the same few patterns with every frame.
+const FormatPattern &PatternOf(const QString &pattern)
+{
+    static thread_local std::array<FormatPattern, 8> kept;
+    static thread_local size_t next = 0;
+    for (const FormatPattern &f : kept)
+        if (f.used && f.pattern == pattern)
+            return f;
+    FormatPattern &slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot = ParsePattern(pattern);
+    return slot;
+}
+} // namespace
+
+QString Format(double v, const QString &pattern)
+{
+    const FormatPattern &f = PatternOf(pattern);
+    if (f.percent)
+        v *= 100.0;
+    if (!f.hasNumber)
+        return f.prefix + f.suffix;
+    const std::string digits = RoundedDigits(v, f.decimals);
     // Leading zeros beyond the pattern's '0' places go; '#' places show nothing for 0.
-    while (ip.size() > minInt && ip.startsWith(QLatin1Char('0')))
-        ip.remove(0, 1);
-    while (ip.size() < minInt)
-        ip.prepend(QLatin1Char('0'));
-    QString body = ip;
-    if (decimals > 0)
-        body += DecimalSign() + fp;
+    size_t ipStart = 0, ipEnd = digits.size() - size_t(f.decimals);
+    while (int(ipEnd - ipStart) > f.minInt && digits[ipStart] == '0')
+        ++ipStart;
+    const int pad = std::max(0, f.minInt - int(ipEnd - ipStart));
     // A value that rounds to zero at the places shown carries no sign.
-    const bool isZero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
-    const QString sign = (v < 0 && !isZero) ? QStringLiteral("-") : QString();
-    return sign + prefix + body + suffix;
+    const bool isZero = digits.find_first_not_of('0') == std::string::npos;
+    QString out;
+    out.reserve(1 + f.prefix.size() + pad + qsizetype(digits.size()) + 1 + f.suffix.size());
+    if (v < 0 && !isZero)
+        out += QLatin1Char('-');
+    out += f.prefix;
+    out += QString(pad, QLatin1Char('0'));
+    out += QLatin1StringView(digits.data() + ipStart, qsizetype(ipEnd - ipStart));
+    if (f.decimals > 0) {
+        out += DecimalSign();
+        out += QLatin1StringView(digits.data() + ipEnd, f.decimals);
+    }
+    out += f.suffix;
+    return out;
 }
 
 template <typename T> static T RoundHalfEven(double v)
