@@ -156,6 +156,15 @@ DlsymFn RealDlsym()
     return real;
 }
 
+// The driver's operation is kept for the wrapper to call, and the wrapper goes to
+// the program in its place.
+template <typename Fn>
+void *HandOut(void *real, Fn &kept, Fn wrapper)
+{
+    kept = reinterpret_cast<Fn>(real);
+    return reinterpret_cast<void *>(wrapper);
+}
+
 // The process ends through the C library's exit call of that name, after the
 // wakes still in the buffer are written.
 [[noreturn]] void FlushAndExit(const char *name, int status)
@@ -182,22 +191,14 @@ void *dlsym(void *handle, const char *name)
     if (!f || !p.on || std::strncmp(name, "KorvaneX7Drvr_", 14) != 0)
         return f;
     const char *op = name + 14;
-    if (std::strcmp(op, "GetBufferBlocksMultiChan") == 0) {
-        p.blocks = reinterpret_cast<BlocksFn>(f);
-        return reinterpret_cast<void *>(&Blocks);
-    }
-    if (std::strcmp(op, "GetBufferIncremental") == 0) {
-        p.incremental = reinterpret_cast<IncrementalFn>(f);
-        return reinterpret_cast<void *>(&Incremental);
-    }
-    if (std::strcmp(op, "GetBufferRIS") == 0) {
-        p.ris = reinterpret_cast<RisFn>(f);
-        return reinterpret_cast<void *>(&Ris);
-    }
-    if (std::strcmp(op, "GetSamplePeriod") == 0) {
-        p.period = reinterpret_cast<PeriodFn>(f);
-        return reinterpret_cast<void *>(&Period);
-    }
+    if (std::strcmp(op, "GetBufferBlocksMultiChan") == 0)
+        return HandOut(f, p.blocks, &Blocks);
+    if (std::strcmp(op, "GetBufferIncremental") == 0)
+        return HandOut(f, p.incremental, &Incremental);
+    if (std::strcmp(op, "GetBufferRIS") == 0)
+        return HandOut(f, p.ris, &Ris);
+    if (std::strcmp(op, "GetSamplePeriod") == 0)
+        return HandOut(f, p.period, &Period);
     return f;
 }
 
