@@ -34,7 +34,8 @@
  * 0.3 and 3 V/div at the module input. AC coupling removes the input's mean,
  * ground coupling reads 0 V; the probe-compensation output replaces the input
  * with a 1 kHz square wave from 0 V to 0.5 V. The stack shares one sample clock:
- * period = decimation / (clock x 3 MHz), divided by 20 in repetitive sampling.
+ * period = decimation / (clock x 1 MHz), divided by 20 in repetitive sampling
+ * (clock 50: 20 ns a sample, 1 ns effective in repetitive sampling).
  * Every input is a function of absolute time, so all modules sample the same
  * instants and a trigger on the trigger master's signal places every module's
  * record alike.

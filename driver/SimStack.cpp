@@ -143,7 +143,7 @@ int32_t Stack::DetectLine(int iface)
 
 double Stack::CurrentPeriod() const
 {
-    const double p = double(decimation) / (double(clock) * 3e6);
+    const double p = double(decimation) / (double(clock) * 1e6);
     return ris ? p / kRisFactor : p;
 }
 
@@ -288,7 +288,7 @@ void Stack::Force(Run &run, double now)
         return;
     // The capture ends at once with the newest record the converter holds, so the
     // caller can start the next capture at its next look instead of waiting a whole
-    // record's time (40 s on the slowest rows) for a record it is not going to read.
+    // record's time (120 s on the slowest row) for a record it is not going to read.
     const int64_t kNow = NowTick(run, now);
     run.resolved = true;
     run.triggered = false;

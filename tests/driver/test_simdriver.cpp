@@ -315,9 +315,10 @@ void TestSimDriver::periodLaw()
     OpenStack("modules=1");
     SetTimebase(1, clock, decimation, ris);
     const float p = KorvaneX7Drvr_GetSamplePeriod(-1, 0.0f);
-    // Ten divisions across the record shown with the row's stretch.
+    // The plot's thirty grid columns across the record shown with the row's stretch: one
+    // column is one division of the row's label.
     const double shown = kDepth / stretch * double(p);
-    QVERIFY2(std::fabs(shown / (10 * secondsPerDiv) - 1) < 1e-5, qPrintable(QString::number(shown)));
+    QVERIFY2(std::fabs(shown / (30 * secondsPerDiv) - 1) < 1e-5, qPrintable(QString::number(shown)));
     // The stopped record's period is handed back untouched.
     QCOMPARE(KorvaneX7Drvr_GetSamplePeriod(0, 1.5e-3f), 1.5e-3f);
 }
@@ -364,7 +365,7 @@ void TestSimDriver::voltsToCounts()
     KorvaneX7Drvr_SetUpFrontEnd(1, range, dc, ground, 0);
     KorvaneX7Drvr_SetOffset(1, offsetPct);
     KorvaneX7Drvr_SetCalSource(1, cal);
-    SetTimebase(1, 10, 100, 0); // 3000 x 3.33 us = 10 ms: ten cycles of 1 kHz
+    SetTimebase(1, 10, 100, 0); // 3000 x 10 us = 30 ms: thirty cycles of 1 kHz
     KorvaneX7Drvr_SetNormTrig(1, 0);
     KorvaneX7Drvr_AcquisitionStart(1);
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
@@ -414,7 +415,7 @@ void TestSimDriver::triggerPlacesRecord()
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 4, 0); // 133 ns a sample, 0.4 ms a record
+    SetTimebase(1, 10, 4, 0); // 400 ns a sample, 1.2 ms a record
     KorvaneX7Drvr_SetTrigType(1, type);
     KorvaneX7Drvr_SetTrigThresh(1, levelPct);
     KorvaneX7Drvr_SetPreTrigDepth(1, pretrig);
@@ -422,7 +423,7 @@ void TestSimDriver::triggerPlacesRecord()
     QElapsedTimer started;
     started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
-    QVERIFY(BusyOrRecordOver(1, started, 0.4));
+    QVERIFY(BusyOrRecordOver(1, started, 1.2));
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
     QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
     QCOMPARE(KorvaneX7Drvr_GetSamplesSinceTrigger(1), kDepth);
@@ -486,12 +487,12 @@ void TestSimDriver::stackMasterAnswersForTheStack()
         KorvaneX7Drvr_InitScope(1, -1);
         KorvaneX7Drvr_InitScope(2, 0);
         KorvaneX7Drvr_SetTrigMaster(2, -1);
-        SetTimebase(1, 10, 10, 0); // 1 ms a record
+        SetTimebase(1, 10, 10, 0); // 3 ms a record
         KorvaneX7Drvr_SetNormTrig(2, 0);
         QElapsedTimer started;
         started.start();
         KorvaneX7Drvr_AcquisitionStart(2);
-        QVERIFY(stuck ? KorvaneX7Drvr_GetAcquistionState(1) != 0 : BusyOrRecordOver(1, started, 1.0));
+        QVERIFY(stuck ? KorvaneX7Drvr_GetAcquistionState(1) != 0 : BusyOrRecordOver(1, started, 3.0));
         if (stuck) {
             QVERIFY(StaysBusy(1, 30));
         } else {
@@ -508,7 +509,7 @@ void TestSimDriver::freeRunWaitAndEnd()
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 1, 0); // 3000 x 33 ns = 0.1 ms a record
+    SetTimebase(1, 10, 1, 0); // 3000 x 100 ns = 0.3 ms a record
     KorvaneX7Drvr_SetTrigType(1, 3);
     KorvaneX7Drvr_SetTrigThresh(1, 80); // 100 counts: above the 21-count signal
     KorvaneX7Drvr_SetPreTrigDepth(1, 0.5f);
@@ -531,7 +532,7 @@ void TestSimDriver::freeRunWaitAndEnd()
     QElapsedTimer started;
     started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
-    QVERIFY(BusyOrRecordOver(1, started, 0.1));
+    QVERIFY(BusyOrRecordOver(1, started, 0.3));
     QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
 
     // Ending a finished capture keeps its record.
@@ -559,7 +560,7 @@ void TestSimDriver::rollProgress()
     OpenStack("modules=1;signal1=sine,3,1,0");
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 10000, 0); // 333 us a sample: 1 s a record
+    SetTimebase(1, 10, 3000, 0); // 300 us a sample: 0.9 s a record
     KorvaneX7Drvr_SetNormTrig(1, 0);
     KorvaneX7Drvr_AcquisitionStart(1);
     QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
@@ -594,9 +595,9 @@ void TestSimDriver::endCompletesWaitingCaptureAtOnce_data()
 {
     QTest::addColumn<int>("clock");
     QTest::addColumn<int>("decimation");
-    QTest::newRow("0.1 ms record") << 10 << 1;
-    QTest::newRow("1 s record, roll") << 10 << 10000;
-    QTest::newRow("40 s record, roll") << 10 << 400000;
+    QTest::newRow("0.3 ms record") << 10 << 1;
+    QTest::newRow("3 s record, roll") << 10 << 10000;
+    QTest::newRow("120 s record, roll") << 10 << 400000;
 }
 
 // An automatic trigger try that finds nothing ends its capture and starts the next one at
@@ -635,7 +636,7 @@ void TestSimDriver::endCompletesWaitingCaptureAtOnce()
     started.start();
     KorvaneX7Drvr_AcquisitionStart(1);
     KorvaneX7Drvr_AcquisitionStart(2);
-    QVERIFY(BusyOrRecordOver(1, started, 3000.0 * decimation / (clock * 3e6) * 1000.0));
+    QVERIFY(BusyOrRecordOver(1, started, 3000.0 * decimation / (clock * 1e6) * 1000.0));
 }
 
 void TestSimDriver::timebaseChangeEndsCapture_data()
@@ -650,7 +651,7 @@ void TestSimDriver::timebaseChangeEndsCapture_data()
     QTest::newRow("repetitive sampling") << 10 << 400000 << 1 << true;
 }
 
-// A free-running roll capture on the slowest row takes 40 s; choosing another timebase
+// A free-running roll capture on the slowest row takes 120 s; choosing another timebase
 // must let the next capture start with the new setting instead of waiting for it.
 void TestSimDriver::timebaseChangeEndsCapture()
 {
@@ -663,7 +664,7 @@ void TestSimDriver::timebaseChangeEndsCapture()
     KorvaneX7Drvr_InitScope(2, 0);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     for (int ch = 1; ch <= 2; ++ch) {
-        SetTimebase(ch, 10, 400000, 0); // 13.3 ms a sample: 40 s a record
+        SetTimebase(ch, 10, 400000, 0); // 40 ms a sample: 120 s a record
         KorvaneX7Drvr_SetNormTrig(ch, 0);
     }
     KorvaneX7Drvr_AcquisitionStart(2);
@@ -690,14 +691,14 @@ void TestSimDriver::timebaseChangeEndsCapture()
 
 void TestSimDriver::risShotsBuildTheSignal()
 {
-    // 5 MHz, 1 Vpk at 0.3 V/div: 42.3 counts; 0.33 ns effective sampling: 600 grid samples a cycle.
+    // 5 MHz, 1 Vpk at 0.3 V/div: 42.3 counts; 1 ns effective sampling: 200 grid samples a cycle.
     OpenStack("modules=1;signal1=sine,5000000,1,0");
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
     SetTimebase(1, 50, 1, 1);
     const double period = double(KorvaneX7Drvr_GetSamplePeriod(-1, 0));
-    QVERIFY(std::fabs(period / (1.0 / 150e6 / 20) - 1) < 1e-6);
+    QVERIFY(std::fabs(period / 1e-9 - 1) < 1e-6);
     KorvaneX7Drvr_SetTrigType(1, 3);
     KorvaneX7Drvr_SetTrigThresh(1, 0);
     KorvaneX7Drvr_SetPreTrigDepth(1, 0.5f);
@@ -779,7 +780,7 @@ void TestSimDriver::demoSignals()
     QCOMPARE(skip, 0);
     // Without modules the timebase still holds, so the periods read back match the rows.
     SetTimebase(2, 10, 40, 0);
-    QVERIFY(std::fabs(KorvaneX7Drvr_GetSamplePeriod(-1, 0) / (40 / 30e6) - 1) < 1e-6);
+    QVERIFY(std::fabs(KorvaneX7Drvr_GetSamplePeriod(-1, 0) / 4e-6 - 1) < 1e-6);
 }
 
 void TestSimDriver::demoOpensEveryChannel_data()
@@ -823,7 +824,7 @@ void TestSimDriver::triggerSeesTheRecordedFrontEnd()
     KorvaneX7Drvr_InitScope(1, -1);
     KorvaneX7Drvr_SetTrigMaster(1, -1);
     KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 1, 0); // 0.1 ms a record, ten cycles
+    SetTimebase(1, 10, 1, 0); // 0.3 ms a record, thirty cycles
     KorvaneX7Drvr_SetTrigType(1, 3);
     KorvaneX7Drvr_SetTrigThresh(1, 80); // 100.8 counts: reached only with the offset
     KorvaneX7Drvr_SetPreTrigDepth(1, 0.5f);
@@ -971,7 +972,7 @@ void TestSimDriver::traceFormat()
         "SetTrigThresh(2,12.5)",
         "SetDetectLine(1,-1,0)",
         "GetDetectLine(2) = 0",
-        "GetSamplePeriod(-1,0) = 6.66667e-09",
+        "GetSamplePeriod(-1,0) = 2e-08",
         "GetSamplePeriod(0,1) = 1",
         "FFT(*,2048,0.5,1,*)",
         "MakeSampleData(*,10,-3,2,40)",
@@ -1006,7 +1007,7 @@ void TestSimDriver::configErrors()
     QVERIFY(KorvaneX7Drvr_GetDetectLine(1) != 0);
     for (int ch = 1; ch <= 2; ++ch) {
         KorvaneX7Drvr_SetUpFrontEnd(ch, ch == 1 ? 0 : 1, -1, 0, 0);
-        SetTimebase(ch, 10, 100, 0);
+        SetTimebase(ch, 10, 10, 0); // 1 us a sample: 20 a cycle of the default 50 kHz sine
         KorvaneX7Drvr_SetNormTrig(ch, 0);
         KorvaneX7Drvr_AcquisitionStart(ch);
     }

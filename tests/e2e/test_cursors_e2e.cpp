@@ -83,8 +83,8 @@ private slots:
             {"VertCursorEn0", "0", "1"},
             {"VertCursorEn1", "7", "0"},       // outside 0..2: off
             {"VertCursorEn2", "0", "0"},
-            {"VertCursor0", "5E-06", Platform::DoubleToText(double(5e-6f))},   // index 750, in view
-            {"VertCursor1", "1,5E-05", Platform::DoubleToText(double(1.5e-5f))},
+            {"VertCursor0", "1.5E-05", Platform::DoubleToText(double(1.5e-5f))}, // index 750, in view
+            {"VertCursor1", "4,5E-05", Platform::DoubleToText(double(4.5e-5f))},
             {"VertCursor2", "0.25", "0.25"},
             {"HorizCursorEn0", "0", "0"},
             {"HorizCursorEn1", "on", "1"},     // not a number: off
@@ -95,7 +95,7 @@ private slots:
         };
         for (const auto &[key, stored, back] : keys)
             Platform::SaveSetting(app, sec, key, stored);
-        // 1 us/div: 3000 samples of 6.67 ns, the first half of the record in view.
+        // 1 us/div: 3000 samples of 20 ns, the first half of the record in view.
         Platform::SaveSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"), QStringLiteral("7"));
         Platform::FlushSettings();
 
@@ -150,7 +150,7 @@ private slots:
         img.load(on);
         QVERIFY(HasWhiteColumn(img));
         QVERIFY(HasWhiteRow(img, levelRows[0], levelRows[1]));
-        // Time cursor 1 at 5 us of a 20 us record and level cursor 2 at +63 of +-126
+        // Time cursor 1 at 15 us of a 60 us record and level cursor 2 at +63 of +-126
         // counts: both a quarter along their bars' usable length (3 pixels short).
         img.load(timeBar);
         QVERIFY(!img.isNull());

@@ -159,7 +159,7 @@ void TestScriptE2E::switchChannelTurnTimebaseReadModeAndClose()
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.automation,
-             QStringList{"TEXT Korvane_Main/AcqModeLabel Acquistion mode: Single-shot (sample interval: 3us, refresh mode)"});
+             QStringList{"TEXT Korvane_Main/AcqModeLabel Acquistion mode: Single-shot (sample interval: 10us, refresh mode)"});
     // The modules took the 1 ms/div sampling: base clock row 10 decimated by 100.
     QVERIFY(!r.traced(QStringLiteral("SetDecimationRatio")).filter(QStringLiteral(",100)")).isEmpty());
     // After the channel went off, the tick no longer starts module 2.

@@ -393,7 +393,7 @@ void TestStartupE2E::storedDelayAtRunStart()
     QVERIFY(lastDelays.size() >= 2);
     for (const QString &d : lastDelays.mid(lastDelays.size() - 2)) {
         const double seconds = d.section(QLatin1Char(','), 1).chopped(1).toDouble();
-        // 2768 samples of 6.667 ns, not 2768 s.
+        // 2768 samples of 20 ns, not 2768 s.
         QVERIFY2(seconds > 0 && seconds < 1e-3, qPrintable(d));
     }
 }

@@ -82,11 +82,11 @@ private slots:
         QCOMPARE(r.text(QStringLiteral("Korvane_StatsForm/2ChStats_5")), QStringLiteral("low signal"));
         QCOMPARE(r.text(QStringLiteral("Korvane_StatsForm/5ChStats_1")), QStringLiteral("M1"));
 
-        // 1 ms/div takes a sample every 3.33 us: the spectrum reaches 150 kHz, 7.5 kHz a division.
+        // 1 ms/div takes a sample every 10 us: the spectrum reaches 50 kHz, 2.5 kHz a division.
         QCOMPARE(r.text(QStringLiteral("Korvane_FFTForm/FFTStatsMag")),
-                 QStringLiteral("HORZ: 7500Hz/div VERT: 3dB/div, Full-scale Ranges:  CH1:±3V"));
-        // The sine's line is the highest point of the yellow trace, at 1 kHz of the 150 kHz
-        // drawn across bins 1..1024: bin 6.8, within the first 1 % of the width. (Where
+                 QStringLiteral("HORZ: 2500Hz/div VERT: 3dB/div, Full-scale Ranges:  CH1:±3V"));
+        // The sine's line is the highest point of the yellow trace, at 1 kHz of the 50 kHz
+        // drawn across bins 1..1024: bin 20.5, within the first 2 % of the width. (Where
         // the inverting crosshair crosses the blue graticule it leaves white-yellow, not
         // the trace's pure yellow.)
         const QImage image(picture);
@@ -103,7 +103,7 @@ private slots:
             }
         QVERIFY(column >= 0);
         const double bin = 1 + column * 1024.0 / image.width();
-        QVERIFY2(bin >= 3 && bin <= 11, qPrintable(QStringLiteral("peak at bin %1").arg(bin)));
+        QVERIFY2(bin >= 17 && bin <= 24, qPrintable(QStringLiteral("peak at bin %1").arg(bin)));
         // A third of full scale stands about 16 dB below the top of the 60 dB drawn,
         // far above the floor at the bottom.
         QVERIFY2(top > image.height() / 5 && top < image.height() / 2, qPrintable(QStringLiteral("peak %1 of %2").arg(top).arg(image.height())));

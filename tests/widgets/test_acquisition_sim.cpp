@@ -38,13 +38,17 @@ void SetRow(AcqRig &rig, int row)
     rig.main->TimeBaseKnob_KnobXlateValue(float(row), text);
 }
 
-// Runs the acquisition as its timers would: a tick every 10 ms, the 250 ms timer between.
-void RunFor(AcqRig &rig, int ms)
+// Runs the acquisition as its timers would: a tick every 10 ms, the 250 ms timer between,
+// until `done` holds or `ms` milliseconds have passed; whether `done` came to hold.
+template <class Done>
+bool RunUntil(AcqRig &rig, Done done, int ms)
 {
     QElapsedTimer t;
     t.start();
     qint64 nextPeriod = 250;
     while (t.elapsed() < ms) {
+        if (done())
+            return true;
         if (rig.main->RunTimer->isActive())
             rig.tick();
         if (t.elapsed() >= nextPeriod) {
@@ -53,6 +57,12 @@ void RunFor(AcqRig &rig, int ms)
         }
         QThread::msleep(10);
     }
+    return done();
+}
+
+void RunFor(AcqRig &rig, int ms)
+{
+    RunUntil(rig, [] { return false; }, ms);
 }
 
 } // namespace
@@ -100,7 +110,7 @@ void TestAcquisitionSim::restartBeginsANewCapture_data()
     QTest::newRow("4 s/div, stop and single") << 27 << true;
 }
 
-// A roll capture takes the record's whole time (4 s or 40 s here). A stop and run, or a
+// A roll capture takes the record's whole time (12 s or 120 s here). A stop and run, or a
 // single, starts a new one at the next tick, as a module started again does.
 void TestAcquisitionSim::restartBeginsANewCapture()
 {
@@ -113,9 +123,9 @@ void TestAcquisitionSim::restartBeginsANewCapture()
     TriggerMode = 2; // free run
     SetRow(rig, row);
     rig.main->RunButton_Click();
-    RunFor(rig, 800);
+    // 20 samples take 80 ms at 400 ms/div and 800 ms at 4 s/div.
+    QVERIFY(RunUntil(rig, [] { return KorvaneX7Drvr_GetSamplesSinceTrigger(1) > 20; }, 10000));
     const int taken = KorvaneX7Drvr_GetSamplesSinceTrigger(1);
-    QVERIFY(taken > 20);
 
     rig.main->RunButton_Click(); // stop
     if (single)
@@ -139,7 +149,7 @@ void TestAcquisitionSim::longFreeRunIsEndedOnce()
     Driver = &sim;
     OpenStack(sim, "modules=4", 1);
     TriggerMode = 2;
-    SetRow(rig, 24); // 400 ms/div: a 4 s record
+    SetRow(rig, 24); // 400 ms/div: a 12 s record
     rig.main->RunButton_Click();
     const int ends = sim.calls.value("AcquisitionEnd");
     RunFor(rig, 3000);

@@ -289,7 +289,7 @@ void TestAcquisitionTick::newCaptureAtTheNextTick_data()
                 << QString::fromLatin1(how) << roll;
 }
 
-// The modules may still be taking the old capture (a roll record lasts up to 40 s); a
+// The modules may still be taking the old capture (a roll record lasts up to 120 s); a
 // module started again leaves it, so the tick starts at once rather than wait for it.
 void TestAcquisitionTick::newCaptureAtTheNextTick()
 {
