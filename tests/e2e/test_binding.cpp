@@ -1,11 +1,11 @@
 // The driver binding of the real program: a missing library or a missing export
 // ends the program with status 1 after a message box naming both.
+#include "ProgramCopy.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestBinding : public QObject {
@@ -36,10 +36,9 @@ private slots:
         const bool stubInProgramFolder = beside == QLatin1String("stub");
 
         // A program folder of its own: the executable, and maybe the stub as the driver.
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString program = dir.filePath(QStringLiteral("KorvaneX7"));
-        QVERIFY(QFile::copy(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"), program));
+        const TestSupport::ProgramCopy dir(TestSupport::ProgramCopy::Parts::ExecutableOnly);
+        QVERIFY2(dir.isValid(), qPrintable(dir.error()));
+        const QString program = dir.program();
         if (stubInProgramFolder) {
             QVERIFY(QFile::copy(QStringLiteral(KORVANE_STUB_DRIVER), dir.filePath(QStringLiteral("libKorvaneX7Drvr.so"))));
         } else if (!beside.isEmpty()) {

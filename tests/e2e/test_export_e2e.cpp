@@ -2,6 +2,7 @@
 // (records of known inputs, and their spectra), a failing folder and a cancelled
 // dialog write nothing; the about tab lists the modules in use, details the one on
 // the chosen line and opens only a valid web address from the program's update.url.
+#include "ProgramCopy.h"
 #include "ScriptedProgram.h"
 #include "TestSupport.h"
 
@@ -244,10 +245,8 @@ private slots:
     {
         QFETCH(QByteArray, link);
         QFETCH(QString, opened);
-        QTemporaryDir folder;
-        for (const char *name : {"KorvaneX7", "libKorvaneX7Drvr.so"})
-            QVERIFY(QFile::copy(TestSupport::ProgramDir() + QLatin1Char('/') + QLatin1String(name),
-                                folder.filePath(QLatin1String(name))));
+        const TestSupport::ProgramCopy folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QFile url(folder.filePath(QStringLiteral("update.url")));
         QVERIFY(url.open(QIODevice::WriteOnly));
         url.write(link);

@@ -1,36 +1,18 @@
 // The real program's life from its start to its close, as its debug log and the
 // driver trace show it: every start-up step in order, and the close in order.
+#include "ProgramCopy.h"
 #include "ScriptedProgram.h"
 #include "TestSupport.h"
 
 #include "platform/Platform.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString kApp = QStringLiteral("KorvaneX7");
-
-// A copy of the built program in a folder of the test's own: the debug log is
-// written beside the program, and tests running side by side must not share it.
-// Returns the folder, empty when the copy failed.
-QString CopyProgram(const QTemporaryDir &dir)
-{
-    const QString from = TestSupport::ProgramDir();
-    for (const char *name : {"KorvaneX7", "libKorvaneX7Drvr.so", "KorvaneX7.ttf"}) {
-        const QString source = from + QLatin1Char('/') + QLatin1String(name);
-        if (QFile::exists(source) && !QFile::copy(source, dir.filePath(QLatin1String(name))))
-            return QString();
-    }
-    QDir().mkpath(dir.filePath(QStringLiteral("skins")));
-    for (const QString &skin : QDir(from + QStringLiteral("/skins")).entryList(QDir::Files))
-        QFile::copy(from + QStringLiteral("/skins/") + skin, dir.filePath(QStringLiteral("skins/") + skin));
-    return dir.path();
-}
 
 // The log's texts without indentation and time stamps.
 QStringList LogTexts(const QString &path)
@@ -75,14 +57,15 @@ void TestLifecycleE2E::startupRunsInOrder()
     // Debug mode logs the steps of the start-up as they run; the lines that name a
     // step are picked out of the log (the windows' shaping and the bitmap classes
     // write many more) and must come in the start-up's order, each once.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    // The debug log is written beside the program: a copy of the test's own keeps it
+    // out of the build's program folder and apart from tests running side by side.
+    const TestSupport::ProgramCopy copy;
+    QVERIFY2(copy.isValid(), qPrintable(copy.error()));
     TestSupport::ScriptOptions o;
-    o.programDir = CopyProgram(dir);
-    QVERIFY(!o.programDir.isEmpty());
+    o.programDir = copy.path();
     o.sim = QStringLiteral("modules=4");
     o.arguments = {QStringLiteral("DEBUG")};
-    o.configDir = dir.filePath(QStringLiteral("config"));
+    o.configDir = copy.filePath(QStringLiteral("config"));
     const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 300\nclose\n"), o);
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
@@ -120,7 +103,7 @@ void TestLifecycleE2E::startupRunsInOrder()
         "About to close",
     };
     QStringList seen;
-    for (const QString &line : LogTexts(dir.filePath(QStringLiteral("KorvaneX7log.txt"))))
+    for (const QString &line : LogTexts(copy.filePath(QStringLiteral("KorvaneX7log.txt"))))
         for (const QString &step : steps)
             if (line.startsWith(step)) {
                 seen << step;
@@ -147,19 +130,20 @@ void TestLifecycleE2E::startupRunsInOrder()
 void TestLifecycleE2E::closeRunsInOrder()
 {
     // Debug mode logs every step of the close; the trace shows the driver's side.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    // The debug log is written beside the program: a copy of the test's own keeps it
+    // out of the build's program folder and apart from tests running side by side.
+    const TestSupport::ProgramCopy copy;
+    QVERIFY2(copy.isValid(), qPrintable(copy.error()));
     TestSupport::ScriptOptions o;
-    o.programDir = CopyProgram(dir);
-    QVERIFY(!o.programDir.isEmpty());
+    o.programDir = copy.path();
     o.sim = QStringLiteral("modules=3");
     o.arguments = {QStringLiteral("DEBUG")};
-    o.configDir = dir.filePath(QStringLiteral("config"));
+    o.configDir = copy.filePath(QStringLiteral("config"));
     const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 200\nclose\n"), o);
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
 
-    const QStringList log = LogTexts(dir.filePath(QStringLiteral("KorvaneX7log.txt")));
+    const QStringList log = LogTexts(copy.filePath(QStringLiteral("KorvaneX7log.txt")));
     const QStringList steps{"About to close",      "Saving registry settings", "Closing scopes",
                             "Unloading tab forms", "Closing driver",           "End"};
     QCOMPARE(Only(log, steps), steps);

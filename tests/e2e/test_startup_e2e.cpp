@@ -1,6 +1,7 @@
 // The real program with the simulated driver: command-line option, module
 // count, demonstration fallback and stack check, read from the driver trace and
 // the message boxes of automation mode.
+#include "ProgramCopy.h"
 #include "ScriptedProgram.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,7 @@ struct Run {
     QStringList trace;
     QList<QStringList> boxes;   // text lines of each message box (title removed)
     int exitCode = -1;
-    QString log;
+    QString log;                // the debug log of a run with DEBUG on its command line
     QString settings;           // the settings file the close left
 
     QStringList named(const QString &op) const
@@ -37,7 +39,9 @@ struct Run {
 };
 
 // Starts the program, waits for its first acquisition tick (start-up is over),
-// then ends it with SIGTERM, which takes the close button's path.
+// then ends it with SIGTERM, which takes the close button's path. With DEBUG on the
+// command line the program writes its log beside itself: that run uses a copy of the
+// program of its own.
 Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, const QByteArray &settings = {},
           const QString &timebase = {}, const QString &waitFor = QStringLiteral("GetAcquistionState("))
 {
@@ -58,8 +62,20 @@ Run Start(const QString &sim, const QStringList &args, int signal = SIGTERM, con
     o.configDir = config.path();
     o.terminateWhenTraced = waitFor;
     o.terminateSignal = signal;
+    std::optional<TestSupport::ProgramCopy> copy;
+    if (args.contains(QStringLiteral("DEBUG"))) {
+        copy.emplace();
+        if (!copy->isValid())
+            return r;
+        o.programDir = copy->path();
+    }
     const TestSupport::ScriptRun run = TestSupport::RunScript(QString(), o);
     r.exitCode = run.exitCode;
+    if (copy) {
+        QFile log(copy->filePath(QStringLiteral("KorvaneX7log.txt")));
+        if (log.open(QIODevice::ReadOnly))
+            r.log = QString::fromLocal8Bit(log.readAll());
+    }
     r.trace = run.trace;
     QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
     if (ini.open(QIODevice::ReadOnly))
@@ -171,15 +187,12 @@ void TestStartupE2E::commandLine()
 
 void TestStartupE2E::debugLine()
 {
-    QFile::remove(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
     const Run r = Start(QStringLiteral("modules=2;serials=KX%4A,KX%1B"), {QStringLiteral("DEBUG")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.boxes.isEmpty());
     CheckEnumerate(r, -1, -1);
     QCOMPARE(r.inits(), (QStringList{"InitScope(1,-1)", "InitScope(2,0)"}));
-    QFile log(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7log.txt"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromLocal8Bit(log.readAll());
+    const QString &text = r.log;
     for (const char *line : {"Starting KorvaneX7 application Ver2.0.6", "Opening driver", "Command line checking",
                              "NumIntsFound is 2", "NumScopesFound is 2", "Running scope timer"})
         QVERIFY2(text.contains(QLatin1String(line)), line);
