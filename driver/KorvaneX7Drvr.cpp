@@ -216,14 +216,7 @@ int32_t KorvaneX7Drvr_InitScope(int32_t ch, int32_t master)
 int32_t KorvaneX7Drvr_SetTrigMaster(int32_t ch, int32_t master)
 {
     Ready();
-    if (kx7sim::Module *m = g_stack.OpenAt(ch)) {
-        if (master != 0) {
-            for (int i = 1; i <= kMaxModules; ++i)
-                if (kx7sim::Module *k = g_stack.At(i))
-                    k->trigMaster = false;
-        }
-        m->trigMaster = master != 0;
-    }
+    g_stack.SetTrigMaster(ch, master != 0);
     Trace("SetTrigMaster(%d,%d)", ch, master);
     return 0;
 }
@@ -259,8 +252,11 @@ int32_t KorvaneX7Drvr_SetLEDMode(int32_t ch, int32_t mode)
 int32_t KorvaneX7Drvr_SetCalSource(int32_t ch, int32_t on)
 {
     Ready();
-    if (kx7sim::Module *m = g_stack.OpenAt(ch))
-        m->fe.cal = on != 0;
+    if (kx7sim::Module *m = g_stack.OpenAt(ch)) {
+        kx7sim::FrontEnd fe = m->fe.Now();
+        fe.cal = on != 0;
+        g_stack.SetFrontEnd(*m, fe);
+    }
     Trace("SetCalSource(%d,%d)", ch, on);
     return 0;
 }
@@ -308,10 +304,12 @@ int32_t KorvaneX7Drvr_SetUpFrontEnd(int32_t ch, int32_t range, int32_t dc, int32
 {
     Ready();
     if (kx7sim::Module *m = g_stack.OpenAt(ch)) {
+        kx7sim::FrontEnd fe = m->fe.Now();
         if (range >= 0 && range <= 2)
-            m->fe.range = range;
-        m->fe.dc = dc != 0;
-        m->fe.ground = ground != 0;
+            fe.range = range;
+        fe.dc = dc != 0;
+        fe.ground = ground != 0;
+        g_stack.SetFrontEnd(*m, fe);
     }
     Trace("SetUpFrontEnd(%d,%d,%d,%d,%d)", ch, range, dc, ground, reserved);
     return 0;
@@ -320,8 +318,11 @@ int32_t KorvaneX7Drvr_SetUpFrontEnd(int32_t ch, int32_t range, int32_t dc, int32
 int32_t KorvaneX7Drvr_SetOffset(int32_t ch, float percent)
 {
     Ready();
-    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && std::isfinite(percent))
-        m->fe.offsetPct = percent;
+    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && std::isfinite(percent)) {
+        kx7sim::FrontEnd fe = m->fe.Now();
+        fe.offsetPct = percent;
+        g_stack.SetFrontEnd(*m, fe);
+    }
     Trace("SetOffset(%d,%g)", ch, double(percent));
     return 0;
 }
@@ -329,8 +330,11 @@ int32_t KorvaneX7Drvr_SetOffset(int32_t ch, float percent)
 int32_t KorvaneX7Drvr_SetTrigType(int32_t ch, int32_t type)
 {
     Ready();
-    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && type >= 0 && type <= 3)
-        m->trigType = type;
+    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && type >= 0 && type <= 3) {
+        kx7sim::Comparator c = m->trig.Now();
+        c.type = type;
+        g_stack.SetComparator(*m, c);
+    }
     Trace("SetTrigType(%d,%d)", ch, type);
     return 0;
 }
@@ -347,8 +351,11 @@ int32_t KorvaneX7Drvr_SetNormTrig(int32_t ch, int32_t norm)
 int32_t KorvaneX7Drvr_SetTrigThresh(int32_t ch, float percent)
 {
     Ready();
-    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && std::isfinite(percent))
-        m->threshPct = percent;
+    if (kx7sim::Module *m = g_stack.OpenAt(ch); m && std::isfinite(percent)) {
+        kx7sim::Comparator c = m->trig.Now();
+        c.threshPct = percent;
+        g_stack.SetComparator(*m, c);
+    }
     Trace("SetTrigThresh(%d,%g)", ch, double(percent));
     return 0;
 }

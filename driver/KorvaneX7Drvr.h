@@ -112,11 +112,26 @@ KX7_API int32_t KorvaneX7Drvr_GetOffsetDACScale(int32_t ch, float *value);
  * SetNormTrig -1 waits for the trigger, 0 runs free; SetPreTrigDepth 0..1 places
  * the trigger at round(fraction x (SampleDepth - 1)) in the record;
  * SetTriggerDelay moves the record that many seconds (whole samples) after the
- * trigger. The trigger is the first sample, after the pretrigger part has been taken,
- * on the condition's side of the level whose predecessor was on the other side; an
- * edge further needs the signal to have been 2 counts beyond the level on the other
- * side first. A level the signal never crosses never triggers. Settings apply from
- * the next AcquisitionStart. */
+ * trigger. The trigger is the first sample of the trigger master's signal (without a
+ * trigger master, the signal of the module whose start began the capture), after the
+ * pretrigger part has been taken, on the condition's side of the level whose
+ * predecessor was on the other side; an edge further needs the signal to have been
+ * 2 counts beyond the level on the other side first. A level the signal never
+ * crosses never triggers.
+ * When settings apply, as in the modules: the front end (SetUpFrontEnd, SetOffset,
+ * SetCalSource), the trigger level and condition (SetTrigThresh, SetTrigType) and the
+ * trigger source (SetTrigMaster) act at once, on every sample taken from the call on,
+ * also in a capture under way: a capture waiting for its trigger triggers on the
+ * level and condition in force now, searching on from where it was (the samples
+ * already passed were compared with the settings of their time), and its record
+ * shows every sample as it was digitised, so the sample the trigger found is the
+ * sample the record shows and a record once taken never changes. A change of the
+ * level, the condition, the source or the source's front end starts the comparator
+ * afresh: a trigger is always a crossing of the signal through the level, never a
+ * jump of a setting. The pretrigger depth, the trigger delay and the norm flag
+ * (SetPreTrigDepth, SetTriggerDelay, SetNormTrig) are latched by AcquisitionStart
+ * and apply from the next start. A timebase change ends the captures in progress
+ * (see Acquisition). */
 KX7_API int32_t KorvaneX7Drvr_SetUpFrontEnd(int32_t ch, int32_t range, int32_t dc, int32_t ground, int32_t reserved);
 KX7_API int32_t KorvaneX7Drvr_SetOffset(int32_t ch, float percent);
 KX7_API int32_t KorvaneX7Drvr_SetTrigType(int32_t ch, int32_t type);

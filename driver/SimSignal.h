@@ -29,6 +29,7 @@ struct FrontEnd {
     bool ground = false;  // input grounded
     float offsetPct = 0;  // percent of half scale; 1 % = 1.27 counts
     bool cal = false;     // probe-compensation square wave replaces the input
+    bool operator==(const FrontEnd &) const = default;
 };
 
 constexpr int kAdcMin = -128;

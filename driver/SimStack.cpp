@@ -12,6 +12,21 @@ bool Contains(const std::vector<int> &v, int x) { return std::find(v.begin(), v.
 
 } // namespace
 
+int64_t FirstTickAtOrAfter(double t, double period)
+{
+    if (!(t > -History<int>::kForever))
+        return std::numeric_limits<int64_t>::min();
+    if (!(t < History<int>::kForever))
+        return std::numeric_limits<int64_t>::max();
+    // The quotient may be off by one either way; the product decides, as it does for the samples.
+    int64_t k = int64_t(std::ceil(t / period));
+    while (double(k - 1) * period >= t)
+        --k;
+    while (double(k) * period < t)
+        ++k;
+    return k;
+}
+
 void Stack::Reset(const StackConfig &cfg)
 {
     m_cfg = cfg;
@@ -25,6 +40,7 @@ void Stack::Reset(const StackConfig &cfg)
     shotCounter = 0;
     m_rng = 0x2545F4914F6CDD1Dull ^ (cfg.seed * 0x9E3779B97F4A7C15ull);
     m_stackMasterIface = 0;
+    m_trigMaster.Reset(0);
     for (int i = 1; i <= kMaxModules; ++i) {
         m_modules[i] = Module{};
         m_modules[i].cfg = cfg.modules[i];
@@ -47,6 +63,7 @@ int Stack::Enumerate(int32_t *port, int32_t *channel)
     }
     m_current.reset();
     m_stackMasterIface = 0;
+    m_trigMaster.Reset(0);
     // A forced port and channel put the module on that port at that interface.
     if (port && channel && *port > 0 && *channel >= 1 && *channel <= kMaxModules) {
         for (int i = 1; i <= kMaxModules; ++i) {
@@ -91,6 +108,7 @@ int32_t Stack::OpenAndReset(int iface)
     m->open = true;
     if (m_stackMasterIface == iface)
         m_stackMasterIface = 0;
+    NoteTrigMaster();
     return -1;
 }
 
@@ -106,6 +124,7 @@ void Stack::Close(int iface)
     m->trigMaster = false;
     if (m_stackMasterIface == iface)
         m_stackMasterIface = 0;
+    NoteTrigMaster();
 }
 
 void Stack::SetStackMaster(int iface, bool master)
@@ -175,10 +194,9 @@ void Stack::Launch(Run &run, int starter, double now)
     run.trigIdx = int(std::nearbyint(pre * (run.depth - 1)));
     run.delaySamples = m.delaySec > 0 ? int64_t(std::llround(double(m.delaySec) / run.period)) : 0;
     run.norm = m.norm;
-    run.trigType = m.trigType;
-    run.threshPct = m.threshPct;
     run.k0 = int64_t(std::ceil(now / run.period));
     run.scanPos = run.k0 + run.trigIdx - 1;
+    run.stretch = Run::Stretch{};
     run.havePrev = run.prevRight = run.armed = false;
     if (!run.norm) {
         run.resolved = true;
@@ -188,86 +206,153 @@ void Stack::Launch(Run &run, int starter, double now)
     }
 }
 
-int Stack::TriggerSource(const Run &run) const
+int Stack::CurrentTrigMaster() const
 {
     for (int i = 1; i <= kMaxModules; ++i)
         if (m_modules[i].cfg.present && m_modules[i].open && m_modules[i].trigMaster)
             return i;
-    return run.creator;
+    return 0;
+}
+
+void Stack::NoteTrigMaster()
+{
+    const double now = Now();
+    if (m_trigMaster.Set(now, CurrentTrigMaster()))
+        m_trigMaster.Forget(OldestInUse(now));
+}
+
+void Stack::SetTrigMaster(int iface, bool master)
+{
+    Module *m = OpenAt(iface);
+    if (!m)
+        return;
+    if (master)
+        for (int i = 1; i <= kMaxModules; ++i)
+            m_modules[i].trigMaster = false;
+    m->trigMaster = master;
+    NoteTrigMaster();
+}
+
+void Stack::SetFrontEnd(Module &m, const FrontEnd &fe)
+{
+    const double now = Now();
+    if (m.fe.Set(now, fe))
+        m.fe.Forget(OldestInUse(now));
+}
+
+void Stack::SetComparator(Module &m, const Comparator &c)
+{
+    const double now = Now();
+    if (m.trig.Set(now, c))
+        m.trig.Forget(OldestInUse(now));
+}
+
+// The earliest instant a capture may still read or search: the settings in force
+// since then must be kept.
+double Stack::OldestInUse(double now) const
+{
+    double oldest = now;
+    auto consider = [&](const std::shared_ptr<Run> &r) {
+        if (!r || !r->started || r->period <= 0)
+            return;
+        // A capture still waiting reads its newest samples and searches on from scanPos.
+        const int64_t first = r->resolved ? r->rs : std::min(r->scanPos, NowTick(*r, now) - r->depth);
+        oldest = std::min(oldest, double(first - 1) * r->period);
+    };
+    consider(m_current);
+    for (int i = 1; i <= kMaxModules; ++i)
+        consider(m_modules[i].run);
+    return oldest;
 }
 
 void Stack::Scan(Run &run, int64_t upTo)
 {
-    const int src = TriggerSource(run);
-    const Module *sm = (src >= 1 && src <= kMaxModules && m_modules[src].cfg.present && m_modules[src].open)
-                           ? &m_modules[src]
-                           : nullptr;
-    if (!sm)
-        return;
-    // The record shows the front end as it was at the start; the trigger must see the same samples.
-    const bool member = sm->run.get() == &run;
-    const Channel ch = MakeChannel(sm->cfg.signal, member ? sm->captureFe : sm->fe, sm->noiseKey);
-    const double level = double(run.threshPct) * 126.0 / 100.0;
-    const bool up = run.trigType == 1 || run.trigType == 3;
-    const bool edge = run.trigType >= 2;
-    const double far = edge ? (up ? level - kEdgeHysteresis : level + kEdgeHysteresis) : level;
-    int lo = 0, hi = 0;
-    CountRange(ch, lo, hi);
-    const bool possible = up ? (hi > level && lo <= far) : (lo < level && hi >= far);
-    if (!possible) {
-        // A level the signal never crosses never triggers; look again from here on
-        // if the settings change.
-        run.scanPos = std::max(run.scanPos, upTo + 1);
-        run.havePrev = run.armed = false;
-        return;
-    }
     const int64_t kmin = run.k0 + run.trigIdx;
-    const double slopePerTick = MaxSlope(ch) * run.period;
     int64_t k = run.scanPos;
     int budget = 1 << 16; // bounds one call (well under a millisecond); a search that falls behind continues at the next
-    while (k <= upTo && budget-- > 0) {
-        const double y = AnalogCounts(ch, double(k) * run.period);
-        const int q = Quantise(y);
-        const bool right = up ? q > level : q < level;
-        bool fire = false;
-        if (edge) {
-            if (right && run.armed && k >= kmin)
-                fire = true;
-            else if (right)
-                run.armed = false; // crossed during the pretrigger part: wait for the next edge
-            else if (up ? q <= far : q >= far)
-                run.armed = true;
-        } else {
-            fire = right && run.havePrev && !run.prevRight && k >= kmin;
+    while (k <= upTo && budget > 0) {
+        // The stretch of samples from k on that the same source, comparator and front end see.
+        const double t = double(k) * run.period;
+        const size_t mi = m_trigMaster.IndexAt(t);
+        int src = m_trigMaster.Value(mi);
+        if (src < 1 || src > kMaxModules || !m_modules[src].cfg.present || !m_modules[src].open)
+            src = run.creator;
+        if (src < 1 || src > kMaxModules || !m_modules[src].cfg.present || !m_modules[src].open)
+            break;
+        const Module &sm = m_modules[src];
+        const size_t ci = sm.trig.IndexAt(t), fi = sm.fe.IndexAt(t);
+        const double until = std::min({m_trigMaster.Until(mi), sm.trig.Until(ci), sm.fe.Until(fi)});
+        const int64_t last = std::min(upTo, FirstTickAtOrAfter(until, run.period) - 1);
+        // New settings start the comparator afresh: a trigger is a crossing of the signal
+        // through the level under one setting, never a jump of the setting itself.
+        const Run::Stretch stretch{src, m_trigMaster.From(mi), sm.trig.From(ci), sm.fe.From(fi)};
+        if (!(stretch == run.stretch)) {
+            run.stretch = stretch;
+            run.havePrev = run.armed = false;
         }
-        if (fire) {
-            run.resolved = true;
-            run.triggered = true;
-            run.kT = k;
-            run.rs = k - run.trigIdx + run.delaySamples;
-            run.risPos = float(NextRandom() % 20000u) / 1000.0f;
-            run.shot = ++shotCounter;
-            run.scanPos = k + 1;
-            return;
+
+        const Channel ch = MakeChannel(sm.cfg.signal, sm.fe.Value(fi), sm.noiseKey);
+        const Comparator &cmp = sm.trig.Value(ci);
+        const double level = double(cmp.threshPct) * 126.0 / 100.0;
+        const bool up = cmp.type == 1 || cmp.type == 3;
+        const bool edge = cmp.type >= 2;
+        const double far = edge ? (up ? level - kEdgeHysteresis : level + kEdgeHysteresis) : level;
+        int lo = 0, hi = 0;
+        CountRange(ch, lo, hi);
+        const bool possible = up ? (hi > level && lo <= far) : (lo < level && hi >= far);
+        if (!possible) {
+            // A level the signal never crosses never triggers; the search looks again
+            // once a setting changes.
+            run.havePrev = run.armed = false;
+            k = last + 1;
+            continue;
         }
-        run.prevRight = right;
-        run.havePrev = true;
-        // Skip samples that cannot change which side of any threshold the signal is on.
-        int64_t step = 1;
-        if (ch.kind == Kind::Square && ch.freq > 0) {
-            const double t = double(k) * run.period;
-            const double nextEdge = (std::floor(2.0 * ch.freq * t) + 1.0) / (2.0 * ch.freq);
-            const double kEdge = std::ceil(nextEdge / run.period) - 2.0;
-            if (kEdge > double(k + 1))
-                step = int64_t(std::min(kEdge - double(k), 1e15));
-        } else if (ch.kind == Kind::Dc) {
-            step = upTo - k + 1;
-        } else if (slopePerTick > 0) {
-            const double d = std::min(std::fabs(y - level), std::fabs(y - far)) - 1.0;
-            if (d > slopePerTick)
-                step = int64_t(std::min(d / slopePerTick, 1e15));
+        const double slopePerTick = MaxSlope(ch) * run.period;
+        while (k <= last && budget-- > 0) {
+            const double y = AnalogCounts(ch, double(k) * run.period);
+            const int q = Quantise(y);
+            const bool right = up ? q > level : q < level;
+            bool fire = false;
+            if (edge) {
+                if (right && run.armed && k >= kmin)
+                    fire = true;
+                else if (right)
+                    run.armed = false; // crossed during the pretrigger part: wait for the next edge
+                else if (up ? q <= far : q >= far)
+                    run.armed = true;
+            } else {
+                fire = right && run.havePrev && !run.prevRight && k >= kmin;
+            }
+            if (fire) {
+                run.resolved = true;
+                run.triggered = true;
+                run.kT = k;
+                run.rs = k - run.trigIdx + run.delaySamples;
+                run.risPos = float(NextRandom() % 20000u) / 1000.0f;
+                run.shot = ++shotCounter;
+                run.scanPos = k + 1;
+                return;
+            }
+            run.prevRight = right;
+            run.havePrev = true;
+            // Skip samples that cannot change which side of any threshold the signal is on,
+            // within this stretch and up to now: a later setting may see them otherwise.
+            int64_t step = 1;
+            if (ch.kind == Kind::Square && ch.freq > 0) {
+                const double tk = double(k) * run.period;
+                const double nextEdge = (std::floor(2.0 * ch.freq * tk) + 1.0) / (2.0 * ch.freq);
+                const double kEdge = std::ceil(nextEdge / run.period) - 2.0;
+                if (kEdge > double(k + 1))
+                    step = int64_t(std::min(kEdge - double(k), 1e15));
+            } else if (ch.kind == Kind::Dc) {
+                step = last - k + 1;
+            } else if (slopePerTick > 0) {
+                const double d = std::min(std::fabs(y - level), std::fabs(y - far)) - 1.0;
+                if (d > slopePerTick)
+                    step = int64_t(std::min(d / slopePerTick, 1e15));
+            }
+            k += std::min(step, last + 1 - k);
         }
-        k += step;
     }
     run.scanPos = k;
 }
@@ -347,10 +432,7 @@ void Stack::Start(int iface)
     if (!m)
         return;
     const double now = Now();
-    int tm = 0;
-    for (int i = 1; i <= kMaxModules; ++i)
-        if (m_modules[i].cfg.present && m_modules[i].open && m_modules[i].trigMaster)
-            tm = i;
+    const int tm = CurrentTrigMaster();
     // A module joins the capture its stack partners have just begun: one waiting for the
     // trigger master's start, or one under way that it is not part of yet.
     const bool joins = m_current && !Contains(m_current->members, iface) &&
@@ -359,7 +441,6 @@ void Stack::Start(int iface)
         m_current = NewRun(iface);
     m_current->members.push_back(iface);
     m->run = m_current;
-    m->captureFe = m->fe;
     // Slaves wait for the trigger master's start; without a trigger master every start launches.
     if (tm == 0 || tm == iface)
         Launch(*m_current, iface, now);
@@ -431,34 +512,54 @@ int32_t Stack::SamplesSinceTrigger(int iface)
 // Wider vectors where the processor has them; the arithmetic (no fused multiply-adds)
 // gives the same results either way.
 template <Kind K>
-__attribute__((target_clones("avx2", "default"))) static void RenderKind(const Channel &ch, double first, double step, double period, int count, float *out)
+__attribute__((target_clones("avx2", "default"))) static void RenderKind(const Channel &ch, double first, double step, double period, int from, int to, float *out)
 {
     Channel c = ch;
     c.kind = K;
-    for (int j = 0; j < count; ++j)
+    for (int j = from; j < to; ++j)
         out[j] = float(QuantiseD(AnalogCounts(c, (first + double(j) * step) * period)));
+}
+
+static void RenderSpan(const Channel &ch, double first, double step, double period, int from, int to, float *out)
+{
+    // One loop per wave kind, so the per-sample work carries no dispatch.
+    switch (ch.kind) {
+    case Kind::Sine:
+        RenderKind<Kind::Sine>(ch, first, step, period, from, to, out);
+        break;
+    case Kind::Square:
+        RenderKind<Kind::Square>(ch, first, step, period, from, to, out);
+        break;
+    case Kind::Triangle:
+        RenderKind<Kind::Triangle>(ch, first, step, period, from, to, out);
+        break;
+    case Kind::Noise:
+        RenderKind<Kind::Noise>(ch, first, step, period, from, to, out);
+        break;
+    case Kind::Dc:
+        RenderKind<Kind::Dc>(ch, first, step, period, from, to, out);
+        break;
+    }
 }
 
 void Stack::Render(const Module &m, double first, double step, double period, int count, float *out) const
 {
-    // One loop per wave kind, so the per-sample work carries no dispatch.
-    const Channel ch = MakeChannel(m.cfg.signal, m.captureFe, m.noiseKey);
-    switch (ch.kind) {
-    case Kind::Sine:
-        RenderKind<Kind::Sine>(ch, first, step, period, count, out);
-        break;
-    case Kind::Square:
-        RenderKind<Kind::Square>(ch, first, step, period, count, out);
-        break;
-    case Kind::Triangle:
-        RenderKind<Kind::Triangle>(ch, first, step, period, count, out);
-        break;
-    case Kind::Noise:
-        RenderKind<Kind::Noise>(ch, first, step, period, count, out);
-        break;
-    case Kind::Dc:
-        RenderKind<Kind::Dc>(ch, first, step, period, count, out);
-        break;
+    // Samples at positions first + j x step, each digitised with the front end in force at its instant.
+    int j = 0;
+    while (j < count) {
+        const size_t i = m.fe.IndexAt((first + double(j) * step) * period);
+        const double until = m.fe.Until(i);
+        int end = count;
+        if (until < History<FrontEnd>::kForever) {
+            const double guess = std::ceil((until / period - first) / step);
+            end = int(std::clamp(guess, double(j + 1), double(count)));
+            while (end > j + 1 && (first + double(end - 1) * step) * period >= until)
+                --end;
+            while (end < count && (first + double(end) * step) * period < until)
+                ++end;
+        }
+        RenderSpan(MakeChannel(m.cfg.signal, m.fe.Value(i), m.noiseKey), first, step, period, j, end, out);
+        j = end;
     }
 }
 

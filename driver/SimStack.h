@@ -4,9 +4,11 @@
 
 #include "SimSignal.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +45,74 @@ struct StackConfig {
 StackConfig ParseConfig(const char *text);
 SignalSpec DefaultSignal(int module);
 
+// A setting as it changes over time: each value holds from its moment (seconds on
+// the stack's clock) until the next value's. A module digitises and compares every
+// sample with the settings in force at the sample's instant, so a change reaches the
+// samples taken after it and none taken before. The sample at record position x of a
+// capture with period p is taken at x * p; the trigger search and the buffer reads
+// decide which value a sample sees by that same product, so they always agree.
+template <class T>
+class History {
+public:
+    History() { Reset(T{}); }
+    void Reset(const T &value) { m_items.assign(1, Item{-kForever, value}); }
+    const T &Now() const { return m_items.back().value; }
+
+    // Makes `value` the setting from time t on; sending the setting in force changes nothing.
+    bool Set(double t, const T &value)
+    {
+        if (value == Now())
+            return false;
+        if (m_items.back().from >= t)
+            m_items.back().value = value;
+        else
+            m_items.push_back(Item{t, value});
+        return true;
+    }
+
+    // The value in force at time t, by index.
+    size_t IndexAt(double t) const
+    {
+        const auto after = std::upper_bound(m_items.begin() + 1, m_items.end(), t,
+                                            [](double x, const Item &i) { return x < i.from; });
+        return size_t(after - m_items.begin()) - 1;
+    }
+    const T &Value(size_t i) const { return m_items[i].value; }
+    double From(size_t i) const { return m_items[i].from; }
+    double Until(size_t i) const { return i + 1 < m_items.size() ? m_items[i + 1].from : kForever; }
+
+    // Forgets the values that gave way before time t, and all but the newest kKept.
+    void Forget(double t)
+    {
+        const size_t keepFrom = std::max(IndexAt(t), m_items.size() > kKept ? m_items.size() - kKept : size_t(0));
+        m_items.erase(m_items.begin(), m_items.begin() + std::ptrdiff_t(keepFrom));
+    }
+
+    static constexpr double kForever = std::numeric_limits<double>::infinity();
+
+private:
+    static constexpr size_t kKept = 1024;
+    struct Item {
+        double from;
+        T value;
+    };
+    std::vector<Item> m_items;
+};
+
+// The first record position whose instant is at or after time t, at period p (see History).
+int64_t FirstTickAtOrAfter(double t, double period);
+
+// What a module's trigger comparator works with.
+struct Comparator {
+    int type = 3;         // 0 less than, 1 greater than, 2 falling edge, 3 rising edge
+    float threshPct = 0;  // percent of 126 counts
+    bool operator==(const Comparator &) const = default;
+};
+
 // One capture of the stack. Modules started together share it, so every trace of
-// a record comes from the same instants of the shared sample clock.
+// a record comes from the same instants of the shared sample clock. What a module
+// latches when its capture starts is kept here; the trigger source, its comparator
+// and the front ends are read from their histories at each sample's instant.
 struct Run {
     bool started = false; // false while the slaves wait for the trigger master's start
     double period = 0;    // seconds per record sample (the effective period in RIS)
@@ -53,15 +121,21 @@ struct Run {
     int trigIdx = 0;
     int64_t delaySamples = 0;
     bool norm = false;
-    int trigType = 3;
-    float threshPct = 0;
     int creator = 0;
     std::vector<int> members;
 
     int64_t k0 = 0; // first clock tick at or after the start
 
-    // Trigger search on the trigger master's samples.
+    // Trigger search on the trigger source's samples. The comparator's memory of the
+    // previous sample (and an edge's arming) holds within one stretch of unchanged
+    // settings; `stretch` names the stretch it was gathered in.
+    struct Stretch {
+        int source = -1;
+        double master = 0, comparator = 0, frontEnd = 0; // when each setting took effect
+        bool operator==(const Stretch &) const = default;
+    };
     int64_t scanPos = 0;
+    Stretch stretch;
     bool havePrev = false;
     bool prevRight = false;
     bool armed = false;
@@ -79,9 +153,8 @@ struct Module {
     ModuleConfig cfg;
     bool open = false;
     int led = 1;
-    FrontEnd fe;
-    int trigType = 3;
-    float threshPct = 0;
+    History<FrontEnd> fe;
+    History<Comparator> trig;
     float pretrig = 0.5f;
     float delaySec = 0;
     bool norm = false;
@@ -90,7 +163,6 @@ struct Module {
     bool detectDrive = false;
     int detectLevel = 1;
     std::shared_ptr<Run> run;
-    FrontEnd captureFe;
     uint64_t noiseKey = 0;
 };
 
@@ -121,6 +193,11 @@ public:
     // Ends every capture in progress (a new clock or decimation or RIS setting).
     void AbortCaptures();
 
+    // Settings that reach the samples taken from now on (see History).
+    void SetFrontEnd(Module &m, const FrontEnd &fe);
+    void SetComparator(Module &m, const Comparator &c);
+    void SetTrigMaster(int iface, bool master);
+
     void Start(int iface);
     void End(int iface);
     int32_t State(int iface);
@@ -140,7 +217,9 @@ private:
     void Advance(Run &run, double now);
     void Scan(Run &run, int64_t upTo);
     void Force(Run &run, double now);
-    int TriggerSource(const Run &run) const;
+    int CurrentTrigMaster() const;
+    void NoteTrigMaster();
+    double OldestInUse(double now) const;
     Run *ViewRun(int iface); // the run a query about this module is answered from
     bool RunBusy(Run &run, double now);
     int64_t NowTick(const Run &run, double now) const;
@@ -153,6 +232,7 @@ private:
     std::chrono::steady_clock::time_point m_epoch;
     uint64_t m_rng = 0x2545F4914F6CDD1Dull;
     int m_stackMasterIface = 0;
+    History<int> m_trigMaster; // the trigger master's interface, 0 for none (each capture's creator then)
 };
 
 // Demonstration records in counts (position x may be fractional).

@@ -121,8 +121,8 @@ private slots:
     void demoSignals();
     void demoOpensEveryChannel_data();
     void demoOpensEveryChannel();
-    void triggerSeesTheRecordedFrontEnd_data();
-    void triggerSeesTheRecordedFrontEnd();
+    void settingsReachAWaitingCapture_data();
+    void settingsReachAWaitingCapture();
     void spectrumPeak_data();
     void spectrumPeak();
     void rescale_data();
@@ -808,41 +808,154 @@ void TestSimDriver::demoOpensEveryChannel()
     QCOMPARE(KorvaneX7Drvr_OpenAndReset(5), 0);
 }
 
-void TestSimDriver::triggerSeesTheRecordedFrontEnd_data()
+void TestSimDriver::settingsReachAWaitingCapture_data()
 {
-    QTest::addColumn<bool>("offsetBeforeStart");
-    QTest::newRow("offset raised before the start") << true;
-    QTest::newRow("offset raised while waiting") << false;
+    QTest::addColumn<QStringList>("before");   // steps before the start
+    QTest::addColumn<QStringList>("waiting");  // steps while the capture waits for its trigger
+    QTest::addColumn<bool>("triggers");        // the capture then triggers by itself
+    QTest::addColumn<int>("module");           // whose record shows the trigger
+    QTest::addColumn<int>("type");             // the condition the trigger point meets
+    QTest::addColumn<double>("level");         // in counts
+    QTest::addColumn<int>("nextAt");           // the trigger point of the next capture; -1: not looked at
+    QTest::addColumn<int>("earlyMax");         // largest count of record samples 0..900; 999: not looked at
+    QTest::addColumn<int>("lateMin");          // smallest count from the trigger point on; -999: not looked at
+
+    // Module 1 sees +-42 counts, module 2 clips at +-127; the level starts at 80 % (100.8 counts),
+    // rising edge, pretrigger half the record: module 1 alone never triggers.
+    const QStringList none;
+    // Trigger level, condition and source reach the waiting capture.
+    QTest::newRow("level back into the signal")
+        << none << QStringList{"waits", "level 10"} << true << 1 << 3 << 12.6 << 1500 << 999 << -999;
+    // A falling edge at 32 % needs the signal 2 counts above 40.3 first, which a 42-count peak never is.
+    QTest::newRow("condition alone")
+        << QStringList{"type 2", "level 32"} << QStringList{"waits", "type 3"} << true << 1 << 3 << 40.32 << 1500
+        << 999 << -999;
+    QTest::newRow("condition, then level")
+        << none << QStringList{"waits", "type 2", "waits", "level 10"} << true << 1 << 2 << 12.6 << 1500 << 999
+        << -999;
+    QTest::newRow("less than, then level")
+        << none << QStringList{"waits", "type 0", "waits", "level -20"} << true << 1 << 0 << -25.2 << 1500 << 999
+        << -999;
+    QTest::newRow("trigger source") << none << QStringList{"waits", "master 2"} << true << 2 << 3 << 100.8 << -1
+                                    << 999 << -999;
+    // Pretrigger, delay and the norm flag are latched when the capture starts.
+    QTest::newRow("pretrigger from the next start")
+        << none << QStringList{"waits", "pretrigger 0.2", "level 10"} << true << 1 << 3 << 12.6 << 600 << 999 << -999;
+    QTest::newRow("delay from the next start")
+        << none << QStringList{"waits", "delay 100", "level 10"} << true << 1 << 3 << 12.6 << 1400 << 999 << -999;
+    QTest::newRow("free run from the next start")
+        << none << QStringList{"waits", "norm 0", "waits"} << false << 1 << 3 << 100.8 << -1 << 999 << -999;
+    // The front end reaches the samples taken after the change: those the trigger search
+    // has still to see, and the record's part from there on; earlier samples keep theirs.
+    QTest::newRow("offset") << none << QStringList{"waits", "offset 50"} << true << 1 << 3 << 100.8 << -1 << 42 << 21;
+    QTest::newRow("range") << none << QStringList{"waits", "range 0"} << true << 1 << 3 << 100.8 << -1 << 42 << -128;
+    // The probe-compensation square wave (0..21 counts, all the record holds before the
+    // trigger) lifted by 95 counts crosses the level.
+    QTest::newRow("probe compensation, then offset")
+        << none << QStringList{"waits", "cal", "waits", "offset 75"} << true << 1 << 3 << 100.8 << -1 << 21 << 95;
 }
 
-// Settings apply from the next start: a level the recorded signal never reaches must not
-// trigger because the front end was changed during the capture.
-void TestSimDriver::triggerSeesTheRecordedFrontEnd()
+// A module's comparator reads its level and condition live, and the front end digitises
+// each sample with the setting of its instant; what the module latches at the start
+// (pretrigger, delay, norm) holds for the capture under way.
+void TestSimDriver::settingsReachAWaitingCapture()
 {
-    QFETCH(bool, offsetBeforeStart);
-    OpenStack("modules=1;signal1=sine,100000,1,0"); // 42 counts at 0.3 V/div
-    KorvaneX7Drvr_InitScope(1, -1);
-    KorvaneX7Drvr_SetTrigMaster(1, -1);
-    KorvaneX7Drvr_SetUpFrontEnd(1, 1, -1, 0, 0);
-    SetTimebase(1, 10, 1, 0); // 0.3 ms a record, thirty cycles
-    KorvaneX7Drvr_SetTrigType(1, 3);
-    KorvaneX7Drvr_SetTrigThresh(1, 80); // 100.8 counts: reached only with the offset
-    KorvaneX7Drvr_SetPreTrigDepth(1, 0.5f);
-    KorvaneX7Drvr_SetNormTrig(1, -1);
-    if (offsetBeforeStart)
-        KorvaneX7Drvr_SetOffset(1, 50); // +63.5 counts
-    KorvaneX7Drvr_AcquisitionStart(1);
-    if (!offsetBeforeStart)
-        KorvaneX7Drvr_SetOffset(1, 50);
-    if (offsetBeforeStart) {
-        QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
-        QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
-        const std::vector<float> rec = ReadBlock(1);
-        QVERIFY(rec[1500] > 100.8f && rec[1499] <= 100.8f);
-    } else {
-        QVERIFY(StaysBusy(1, 50));
-        QCOMPARE(KorvaneX7Drvr_GetTriggeredStatus(1), 0);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, waiting);
+    QFETCH(bool, triggers);
+    QFETCH(int, module);
+    QFETCH(int, type);
+    QFETCH(double, level);
+    QFETCH(int, nextAt);
+    QFETCH(int, earlyMax);
+    QFETCH(int, lateMin);
+    OpenStack("modules=2;signal1=sine,1000,1,0;signal2=sine,1000,3,0");
+    for (int ch = 1; ch <= 2; ++ch) {
+        KorvaneX7Drvr_InitScope(ch, ch == 1 ? -1 : 0);
+        KorvaneX7Drvr_SetUpFrontEnd(ch, 1, -1, 0, 0);
+        SetTimebase(ch, 10, 40, 0); // 4 us a sample, 12 ms a record: 250 samples a cycle
+        KorvaneX7Drvr_SetTrigType(ch, 3);
+        KorvaneX7Drvr_SetTrigThresh(ch, 80);
+        KorvaneX7Drvr_SetPreTrigDepth(ch, 0.5f);
+        KorvaneX7Drvr_SetNormTrig(ch, -1);
     }
+    KorvaneX7Drvr_SetTrigMaster(1, -1);
+    const float period = KorvaneX7Drvr_GetSamplePeriod(-1, 0);
+    // The program sends the trigger settings to every module in use; the front end to one.
+    auto apply = [&](const QString &step) {
+        const QStringList w = step.split(' ');
+        const float v = w.value(1).toFloat();
+        for (int ch = 1; ch <= 2; ++ch) {
+            if (w[0] == "level")
+                KorvaneX7Drvr_SetTrigThresh(ch, v);
+            else if (w[0] == "type")
+                KorvaneX7Drvr_SetTrigType(ch, int(v));
+            else if (w[0] == "pretrigger")
+                KorvaneX7Drvr_SetPreTrigDepth(ch, v);
+            else if (w[0] == "delay")
+                KorvaneX7Drvr_SetTriggerDelay(ch, v * period);
+            else if (w[0] == "norm")
+                KorvaneX7Drvr_SetNormTrig(ch, int(v));
+        }
+        if (w[0] == "offset")
+            KorvaneX7Drvr_SetOffset(1, v);
+        else if (w[0] == "range")
+            KorvaneX7Drvr_SetUpFrontEnd(1, int(v), -1, 0, 0);
+        else if (w[0] == "cal")
+            KorvaneX7Drvr_SetCalSource(1, -1);
+        else if (w[0] == "master")
+            KorvaneX7Drvr_SetTrigMaster(int(v), -1);
+        else if (w[0] == "waits") {
+            // A few records' time without a trigger: the old settings never fire.
+            QVERIFY(StaysBusy(1, 30));
+            QCOMPARE(KorvaneX7Drvr_GetTriggeredStatus(1), 0);
+        }
+    };
+    auto start = [] {
+        KorvaneX7Drvr_AcquisitionStart(2);
+        KorvaneX7Drvr_AcquisitionStart(1);
+    };
+    for (const QString &step : before)
+        apply(step);
+    start();
+    QElapsedTimer changed;
+    for (const QString &step : waiting) {
+        apply(step);
+        if (QTest::currentTestFailed())
+            return;
+        changed.start();
+    }
+    if (!triggers) {
+        QVERIFY(StaysBusy(1, 30));
+        KorvaneX7Drvr_AcquisitionEnd(1);
+        KorvaneX7Drvr_AcquisitionEnd(2);
+        QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1), 0);
+        return;
+    }
+    // The search went on from where it was: the trigger is a sample after the last change,
+    // so the part of the record after the trigger is still to be taken.
+    QVERIFY(BusyOrRecordOver(1, changed, 6.0));
+    QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+    QVERIFY(KorvaneX7Drvr_GetTriggeredStatus(1) != 0);
+    const std::vector<float> rec = ReadBlock(module);
+    const QString around = QStringLiteral("record at 1499, 1500: %1, %2").arg(rec[1499]).arg(rec[1500]);
+    QVERIFY2(RightSide(type, rec[1500], level) && !RightSide(type, rec[1499], level), qPrintable(around));
+    if (earlyMax != 999)
+        QCOMPARE(int(*std::max_element(rec.begin(), rec.begin() + 901)), earlyMax);
+    if (lateMin != -999)
+        QCOMPARE(int(*std::min_element(rec.begin() + 1500, rec.end())), lateMin);
+    // A record taken stays as it was taken.
+    KorvaneX7Drvr_SetCalSource(module, -1);
+    QCOMPARE(ReadBlock(module), rec);
+    KorvaneX7Drvr_SetCalSource(module, 0);
+
+    if (nextAt < 0)
+        return;
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(KorvaneX7Drvr_GetAcquistionState(1) == 0, 5000);
+    const std::vector<float> next = ReadBlock(module);
+    QVERIFY2(RightSide(type, next[size_t(nextAt)], level) && !RightSide(type, next[size_t(nextAt - 1)], level),
+             qPrintable(QStringLiteral("next record at %1: %2, %3").arg(nextAt - 1).arg(next[size_t(nextAt - 1)]).arg(next[size_t(nextAt)])));
 }
 
 void TestSimDriver::spectrumPeak_data()
