@@ -30,7 +30,7 @@ struct Windows {
             ChannelInUse[size_t(n)] = true;
         }
         math = new Korvane_TabMath;
-        TabForms[15] = math;
+        TabForms[MathTabSlot] = math;
         MainForm = new Korvane_Main;
         SuppressUpdates = true;   // the computation alone: no redraw
         for (int n = 1; n <= 4; ++n)

@@ -240,7 +240,7 @@ void Korvane_FullScreenTimeForm::RedrawSettings()
         e.On = ChannelOn[size_t(c)];
         e.InUse = ChannelInUse[size_t(c)];
         e.BWLimit = ChannelBWLimit[size_t(c)];
-        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]); tab && tab->VoltsKnob)
+        if (auto *tab = ChannelTab(c); tab && tab->VoltsKnob)
             e.VoltsText = tab->VoltsKnob->KnobXlatedValue();
     }
     ScopeSettingsLabel->setText(SettingsLineText(timeBase, channels));

@@ -1,10 +1,15 @@
 #include "Korvane_Global.h"
 
 #include "platform/Platform.h"
+#include "panels/Korvane_Tab1.h"
+#include "panels/Korvane_TabAbout.h"
+#include "panels/Korvane_TabCurs.h"
+#include "panels/Korvane_TabData.h"
 #include "panels/Korvane_TabForm.h"
+#include "panels/Korvane_TabHorz.h"
+#include "panels/Korvane_TabMath.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QLocale>
 #include <QVariant>
 #include <QWidget>
@@ -93,16 +98,26 @@ void ResetState()
 
     TrigModeText = {QStringLiteral("auto"), QStringLiteral("norm"), QStringLiteral("free")};
     TabColour.fill(0);
-    TabColour[15] = 0xFF1B76;
-    TabColour[16] = 0xFF1B8C;
-    TabColour[17] = 0xFF1B56;
-    TabColour[18] = 0xFF1BA1;
-    TabColour[19] = 0x31FF1B;
+    TabColour[MathTabSlot] = 0xFF1B76;
+    TabColour[DataTabSlot] = 0xFF1B8C;
+    TabColour[CursTabSlot] = 0xFF1B56;
+    TabColour[HorzTabSlot] = 0xFF1BA1;
+    TabColour[AboutTabSlot] = 0x31FF1B;
 
     MainForm = nullptr;
     TabForms.fill(nullptr);
     TabSlidOut.fill(false);
 }
+
+Korvane_Tab1 *ChannelTab(int channel)
+{
+    return channel >= 1 && channel <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(channel)]) : nullptr;
+}
+Korvane_TabMath *MathTab() { return qobject_cast<Korvane_TabMath *>(TabForms[MathTabSlot]); }
+Korvane_TabData *DataTab() { return qobject_cast<Korvane_TabData *>(TabForms[DataTabSlot]); }
+Korvane_TabCurs *CursTab() { return qobject_cast<Korvane_TabCurs *>(TabForms[CursTabSlot]); }
+Korvane_TabHorz *HorzTab() { return qobject_cast<Korvane_TabHorz *>(TabForms[HorzTabSlot]); }
+Korvane_TabAbout *AboutTab() { return qobject_cast<Korvane_TabAbout *>(TabForms[AboutTabSlot]); }
 
 // Reads the leading number of a text written with '.' as the decimal sign:
 // leading blanks skipped, reading stops at the first character that cannot
@@ -226,21 +241,8 @@ QString GetAppInfoText()
 {
     // The about tab's VersionText caption, which start-up sets to the same text.
     QString version = VersionText();
-    // Looked up by name only until found, and again when the about tab is another one.
-    static QPointer<QWidget> about;
-    static QPointer<QObject> label;
-    if (about != TabForms[19] || !label) {
-        about = TabForms[19];
-        label = about ? about->findChild<QObject *>(QStringLiteral("VersionText")) : nullptr;
-    }
-    if (label) {
-        // A plain label has "text"; the program's own labels have "Caption".
-        QVariant caption = label->property("text");
-        if (!caption.isValid())
-            caption = label->property("Caption");
-        if (caption.isValid())
-            version = caption.toString();
-    }
+    if (Korvane_TabAbout *about = AboutTab(); about && about->VersionText)
+        version = about->VersionText->text();
     return SettingsAppName + QLatin1Char(' ') + version + QStringLiteral(".  DATA ACQUIRED AT: ") + GeneralDateTimeText();
 }
 

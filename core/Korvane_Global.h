@@ -16,6 +16,12 @@ class QWidget;
 class ScopeDriver;
 class Korvane_Main;
 class Korvane_TabForm;
+class Korvane_Tab1;
+class Korvane_TabMath;
+class Korvane_TabData;
+class Korvane_TabCurs;
+class Korvane_TabHorz;
+class Korvane_TabAbout;
 class cDIBSection;
 class cDIBSectionRegion;
 
@@ -101,15 +107,35 @@ inline std::array<bool, 3> HorizCursorOn{};
 inline double ViewXMin = 0.0, ViewXMax = 0.0;
 inline double ViewYMin = 0.0, ViewYMax = 0.0;
 
+// ---- Tab slots ----
+// Where each tab window sits in TabForms and the tables beside it (TabColour,
+// TabSlidOut, TabRegions): slots 1..4 are the channel tabs, slot n channel n's;
+// slots 5..14 hold the placeholder window.
+constexpr int MathTabSlot = 15;
+constexpr int DataTabSlot = 16;
+constexpr int CursTabSlot = 17;
+constexpr int HorzTabSlot = 18;
+constexpr int AboutTabSlot = 19;
+constexpr int LastTabSlot = 19;
+
 // ---- Tables ----
 inline std::array<QString, 3> TrigModeText;
-inline std::array<int32_t, 20> TabColour{};
+inline std::array<int32_t, LastTabSlot + 1> TabColour{};
 
 // ---- Windows and skin objects ----
 inline Korvane_Main *MainForm = nullptr;
-inline std::array<Korvane_TabForm *, 20> TabForms{};
-inline std::array<bool, 20> TabSlidOut{};
-inline std::array<cDIBSectionRegion *, 20> TabRegions{};
+inline std::array<Korvane_TabForm *, LastTabSlot + 1> TabForms{};
+inline std::array<bool, LastTabSlot + 1> TabSlidOut{};
+inline std::array<cDIBSectionRegion *, LastTabSlot + 1> TabRegions{};
+
+// Each tab window as its own class, read through its slot: null while the slot
+// holds another window (the placeholder before start-up has made the tab) or none.
+Korvane_Tab1 *ChannelTab(int channel);   // channel 1..4; null for any other number
+Korvane_TabMath *MathTab();
+Korvane_TabData *DataTab();
+Korvane_TabCurs *CursTab();
+Korvane_TabHorz *HorzTab();
+Korvane_TabAbout *AboutTab();
 inline cDIBSectionRegion *MainRegion = nullptr;
 inline cDIBSection *SkinDIB = nullptr;
 

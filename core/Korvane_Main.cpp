@@ -69,11 +69,6 @@ ButtonControl1 *MakeButton(QWidget *parent, const char *name, const QRect &r, co
     return b;
 }
 
-Korvane_Tab1 *ChannelTab(int c)
-{
-    return c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
-}
-
 } // namespace
 
 Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
@@ -331,7 +326,7 @@ void Korvane_Main::RunButton_Click()
                 OffsetAtStop[c] = tab->GetOffset();
             }
         }
-        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+        if (auto *math = MathTab()) {
             VoltsPerDivAtStop[Math1Channel] = math->Math1GetVoltsPerDiv();
             OffsetAtStop[Math1Channel] = math->Math1GetOffset();
             VoltsPerDivAtStop[Math2Channel] = math->Math2GetVoltsPerDiv();
@@ -359,7 +354,7 @@ void Korvane_Main::RunButton_Click()
         // The trigger delay depends on the sample period. While stopped it was worked
         // out from the stopped record's period, so the modules get it again for the
         // setting in force now.
-        if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
+        if (auto *horz = HorzTab())
             horz->DelayKnob_Change();
         // The time-cursor handles depend on it too: a timebase chosen while stopped
         // leaves them placed for the stopped record's period.
@@ -412,7 +407,7 @@ void Korvane_Main::AutoTriggerTimer_Timer()
 {
     // Records drawn per second on the about tab, then the statistics refresh.
     LastFrameRate = FrameCount * 4;
-    if (auto *about = qobject_cast<Korvane_TabAbout *>(TabForms[19]))
+    if (auto *about = AboutTab())
         about->UpdateRateLabel->setText(QString::number(LastFrameRate));
     Korvane_StatsForm::Instance()->UpdateStats();
     FrameCount = 0;
@@ -467,7 +462,7 @@ void Korvane_Main::CloseButton_Click()
             Driver->Close(c);
     // Each tab saves its own section as it goes; the placeholder slots have none.
     Log.PrintLog(QStringLiteral("Unloading tab forms"));
-    for (size_t t = 1; t <= 19; ++t)
+    for (size_t t = 1; t <= LastTabSlot; ++t)
         if (Korvane_TabForm *tab = TabForms[t]) {
             tab->hide();
             tab->Form_Unload();

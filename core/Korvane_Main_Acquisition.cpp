@@ -22,7 +22,7 @@ bool OnAndInUse(int c) { return ChannelOn[size_t(c)] && ChannelInUse[size_t(c)];
 
 int32_t Korvane_Main::ModuleRange(int32_t c) const
 {
-    auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]);
+    auto *tab = ChannelTab(c);
     if (!tab || !tab->VoltsKnob)
         return 0;
     const int32_t r = Platform::CLng(tab->VoltsKnob->KnobValue());

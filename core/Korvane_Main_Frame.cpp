@@ -58,7 +58,7 @@ private:
 bool ParkTabs(bool parked)
 {
     bool changed = false;
-    for (size_t slot = 1; slot <= 19; ++slot) {
+    for (size_t slot = 1; slot <= LastTabSlot; ++slot) {
         QWidget *tab = TabForms[slot];
         if (!tab || WindowParking::IsParked(tab) == parked)
             continue;
@@ -215,7 +215,7 @@ void Korvane_Main::TabTimer_Timer()
     const float anchorLeft = float(Platform::PixelsToTwipsX(TabSliderAnchorImage->x()));
     const float anchorTop = float(Platform::PixelsToTwipsY(TabSliderAnchorImage->y()));
     const float anchorWidth = float(Platform::PixelsToTwipsX(TabSliderAnchorImage->width()));
-    for (size_t slot = 1; slot <= 19; ++slot) {
+    for (size_t slot = 1; slot <= LastTabSlot; ++slot) {
         QWidget *tab = TabForms[slot];
         if (!tab)
             continue;

@@ -80,16 +80,11 @@ __attribute__((target_clones("avx2", "default"))) void ComputeRow(MathOp op, con
     }
 }
 
-Korvane_Tab1 *InputTab(int c)
-{
-    return c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
-}
-
 } // namespace
 
 void Korvane_Main::DoMaths()
 {
-    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+    auto *math = MathTab();
     if (!math)
         return;
     for (int k = 1; k <= 2; ++k) {
@@ -101,8 +96,8 @@ void Korvane_Main::DoMaths()
         const int a = math->OperandChannel(k, 0);
         const int b = math->OperandChannel(k, 2);
         const QString op = math->OperatorText(k);
-        Korvane_Tab1 *tabA = InputTab(a);
-        Korvane_Tab1 *tabB = InputTab(b);
+        Korvane_Tab1 *tabA = ChannelTab(a);
+        Korvane_Tab1 *tabB = ChannelTab(b);
         // The range is raised before it is read; the knob's change handler may run
         // this computation once more, nested, with the raised range.
         if (tabA && tabB)

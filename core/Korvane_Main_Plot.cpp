@@ -218,7 +218,7 @@ void Korvane_Main::PlotNow()
 
     // Channel ground offsets from the offset knobs
     for (int ch = 1; ch <= 4; ++ch) {
-        auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[ch]);
+        auto *tab = ChannelTab(ch);
         if (!tab || !tab->OffsetKnob)
             continue;
         const KnobControl1 *k = tab->OffsetKnob;
@@ -230,7 +230,7 @@ void Korvane_Main::PlotNow()
     ChannelInvert[6] = false;
 
     // Delay
-    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *horz = HorzTab();
     DelayActive = horz && horz->DelayKnob && horz->DelayKnob->KnobValue() > horz->DelayKnob->KnobMin();
 
     // Period of the record on show
@@ -290,7 +290,7 @@ void Korvane_Main::PlotNow()
     bool anySpectrum = false;
     bool dB = true;
     int window = 0;
-    if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+    if (auto *math = MathTab()) {
         dB = math->FFTPlotDB();
         window = math->FFTWindowIndex();
     }

@@ -48,7 +48,7 @@ QString TimeBaseTable::IntervalText(float p)
 
 void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
 {
-    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *horz = HorzTab();
     // Every row starts from the plain refresh mode.
     RISMode = false;
     RollMode = false;

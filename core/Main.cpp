@@ -139,18 +139,18 @@ int Main(int argc, char **argv)
     // Fixed colours and tables.
     ChannelColour[5] = 0x4040C0;
     ChannelColour[6] = 0x8080F0;
-    TabColour[15] = 0xFF1B76;
-    TabColour[16] = 0xFF1B8C;
-    TabColour[17] = 0xFF1B56;
-    TabColour[18] = 0xFF1BA1;
-    TabColour[19] = 0x31FF1B;
+    TabColour[MathTabSlot] = 0xFF1B76;
+    TabColour[DataTabSlot] = 0xFF1B8C;
+    TabColour[CursTabSlot] = 0xFF1B56;
+    TabColour[HorzTabSlot] = 0xFF1BA1;
+    TabColour[AboutTabSlot] = 0x31FF1B;
     TrigModeText = {QStringLiteral("auto"), QStringLiteral("norm"), QStringLiteral("free")};
     IDActive = false;
     TriggerChannel = 1;
 
     // Tab slots and the main window.
     auto *placeholder = new Korvane_EmptyForm;
-    for (int t = 1; t <= 19; ++t)
+    for (int t = 1; t <= LastTabSlot; ++t)
         TabForms[t] = placeholder;
     MainForm = new Korvane_Main;
     MainForm->Form_Initialize();
@@ -170,19 +170,19 @@ int Main(int argc, char **argv)
         SetTabBackColour(tab);
     }
     auto *math = new Korvane_TabMath;
-    TabForms[15] = math;
+    TabForms[MathTabSlot] = math;
     SetTabBackColour(math);
     auto *data = new Korvane_TabData;
-    TabForms[16] = data;
+    TabForms[DataTabSlot] = data;
     SetTabBackColour(data);
     auto *curs = new Korvane_TabCurs;
-    TabForms[17] = curs;
+    TabForms[CursTabSlot] = curs;
     SetTabBackColour(curs);
     auto *horz = new Korvane_TabHorz;
-    TabForms[18] = horz;
+    TabForms[HorzTabSlot] = horz;
     SetTabBackColour(horz);
     auto *about = new Korvane_TabAbout;
-    TabForms[19] = about;
+    TabForms[AboutTabSlot] = about;
     SetTabBackColour(about);
 
     // Skin list.
@@ -232,7 +232,7 @@ int Main(int argc, char **argv)
     // Identity, open and reset.
     channelsStarted = 0;
     for (int n = 1; n <= 4; ++n) {
-        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[n]); tab && tab->TrigChanButton)
+        if (auto *tab = ChannelTab(n); tab && tab->TrigChanButton)
             tab->TrigChanButton->setButtonFillColor(0xFFFFFF);
         length = 0;
         Driver->GetProductName(n, idBuffer, &length);
@@ -314,7 +314,7 @@ int Main(int argc, char **argv)
     EventPass();
 
     // Shaping the tab windows and the main window to their pictures.
-    for (int t = 1; t <= 19; ++t) {
+    for (int t = 1; t <= LastTabSlot; ++t) {
         TabSlidOut[t] = false;
         if (TabForms[t] != placeholder) {
             Log.PrintLog(QStringLiteral("About to skin ") + TabForms[t]->objectName());
@@ -329,7 +329,7 @@ int Main(int argc, char **argv)
     MainForm->TabTimer->start();
     MainForm->TabTimer_Timer();
     // The data tab's save button takes the data tab's colour.
-    data->SaveDataButton->setButtonFillColor(TabColour[16]);
+    data->SaveDataButton->setButtonFillColor(TabColour[DataTabSlot]);
 
     // The main window appears and takes back its stored settings.
     splash->hide();

@@ -113,8 +113,8 @@ QStringList ListSkinNames(const QString &skinsFolder, QStringList *files)
 
 void CheckStack()
 {
-    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
-    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+    auto *horz = HorzTab();
+    auto *math = MathTab();
     const QString detachedText =
         QStringLiteral("WARNING:  There may be one or more KorvaneX7s in the stack") + CRLF +
         QStringLiteral("that are not connected to a USB port.  The stack cannot work") + CRLF +
@@ -152,7 +152,7 @@ void CheckStack()
         }
         if (horz && horz->TrigChanButton[size_t(n)])
             horz->TrigChanButton[size_t(n)]->setButtonVisible(ChannelInUse[n]);
-        if (auto *data = qobject_cast<Korvane_TabData *>(TabForms[16])) {
+        if (auto *data = DataTab()) {
             QCheckBox *box = data->SaveCh[size_t(n)];
             box->setVisible(ChannelInUse[n]);
             QPalette pal = box->palette();

@@ -74,27 +74,27 @@ void SetCaption(QLabel *l, const QString &text)
 // The math tab's plot type: dB unless its linear option is chosen (no math tab reads as dB).
 bool DbPlot()
 {
-    auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+    auto *math = MathTab();
     return !math || math->FFTPlotDB();
 }
 
 float VoltsPerDiv(int c)
 {
     if (c == Math1Channel || c == Math2Channel) {
-        auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+        auto *math = MathTab();
         return math ? math->MathGetVoltsPerDiv(c == Math1Channel ? 1 : 2) : 0.0f;
     }
-    auto *tab = c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
+    auto *tab = ChannelTab(c);
     return tab ? tab->GetVoltsPerDiv() : 0.0f;
 }
 
 float VoltsPerADCStep(int c)
 {
     if (c == Math1Channel || c == Math2Channel) {
-        auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15]);
+        auto *math = MathTab();
         return math ? math->MathGetVoltsPerADCStep(c == Math1Channel ? 1 : 2) : 0.0f;
     }
-    auto *tab = c >= 1 && c <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]) : nullptr;
+    auto *tab = ChannelTab(c);
     return tab ? tab->GetVoltsPerADCStep() : 0.0f;
 }
 

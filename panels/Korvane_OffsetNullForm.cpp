@@ -142,7 +142,7 @@ void Korvane_OffsetNullForm::OffsetNullFormatString()
     int ch = 0, range = 0;
     if (!Target(ch, range))
         return;
-    auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(ch)]);
+    auto *tab = ChannelTab(ch);
     const float voltsPerDiv = tab ? tab->GetVoltsPerDiv() : 0.0f;
     CurrentNullText->setText(Platform::SingleToText(voltsPerDiv) + QStringLiteral(" Volts/Div offset = ") +
                              Platform::Format(double(NullOffset[ch][range]), QStringLiteral("0.000")) +

@@ -223,12 +223,12 @@ void Korvane_StatsForm::UpdateRow(int n)
     float voltsPerStep = 0.0f, voltsPerDiv = 0.0f;
     QString suffix;
     if (n == Math1Channel || n == Math2Channel) {
-        if (auto *math = qobject_cast<Korvane_TabMath *>(TabForms[15])) {
+        if (auto *math = MathTab()) {
             const int k = n == Math1Channel ? 1 : 2;
             voltsPerStep = math->MathGetVoltsPerADCStep(k);
             voltsPerDiv = math->MathGetVoltsPerDiv(k);
         }
-    } else if (auto *tab = n <= 4 ? qobject_cast<Korvane_Tab1 *>(TabForms[c]) : nullptr) {
+    } else if (auto *tab = ChannelTab(n)) {
         voltsPerStep = tab->GetVoltsPerADCStep();
         voltsPerDiv = tab->GetVoltsPerDiv();
         if (ChannelBWLimit[c])

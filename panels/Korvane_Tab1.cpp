@@ -444,14 +444,14 @@ void Korvane_Tab1::IDButton_Click()
     // Every identify button goes grey, not only this one: a button left red would
     // claim a blinking LED after identify has ended.
     for (int i = 1; i <= 4; ++i)
-        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(i)]))
+        if (auto *tab = ChannelTab(i))
             tab->IDButton->setButtonFillColor(Grey);
     IDButton->setButtonFillColor(Grey);
 }
 
 void Korvane_Tab1::TrigChanButton_Click()
 {
-    if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]))
+    if (auto *horz = HorzTab())
         horz->TrigChanButton_Click(int16_t(Tag.toInt()));
 }
 

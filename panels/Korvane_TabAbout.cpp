@@ -37,7 +37,7 @@ void SetColours(QWidget *w, int32_t fore, int32_t back, bool fill)
 
 Korvane_TabAbout::Korvane_TabAbout(QWidget *parent) : Korvane_TabForm(parent)
 {
-    BuildTabFrame(19, PictureForSlot(19));
+    BuildTabFrame(AboutTabSlot, PictureForSlot(AboutTabSlot));
     CreateControls();
     connect(WebLink, &UserControl2::Click, this, &Korvane_TabAbout::WebLink_Click);
     // A mouse click shows the line it lands on, also when that line is already

@@ -17,18 +17,13 @@ constexpr int SwitchLeft = 120, SwitchWidth = 1335, SwitchHeight = 285;
 constexpr int HorizTop[3] = {210, 480, 750};
 constexpr int VertTop[3] = {1140, 1410, 1680};
 
-Korvane_TabCurs *CursorTab()
-{
-    return qobject_cast<Korvane_TabCurs *>(TabForms[17]);
-}
-
 bool ValidIndex(int k) { return k >= 0 && k < 3; }
 
 } // namespace
 
 Korvane_TabCurs::Korvane_TabCurs(QWidget *parent) : Korvane_TabForm(parent)
 {
-    BuildTabFrame(17, PictureForSlot(17));
+    BuildTabFrame(CursTabSlot, PictureForSlot(CursTabSlot));
     CreateControls();
 }
 
@@ -80,13 +75,13 @@ void Korvane_TabCurs::CreateControls()
 
 bool Korvane_TabCurs::VertCursorEnabled(int k)
 {
-    const Korvane_TabCurs *tab = CursorTab();
+    const Korvane_TabCurs *tab = CursTab();
     return tab && ValidIndex(k) && tab->VertCursorEn[size_t(k)]->Value() > 0;
 }
 
 bool Korvane_TabCurs::HorizCursorEnabled(int k)
 {
-    const Korvane_TabCurs *tab = CursorTab();
+    const Korvane_TabCurs *tab = CursTab();
     return tab && ValidIndex(k) && tab->HorizCursorEn[size_t(k)]->Value() > 0;
 }
 

@@ -38,12 +38,11 @@ ExportFiles::FileStamp Stamp()
     return {GeneralDateTimeText(), SettingsAppName + QLatin1Char(' ') + VersionText()};
 }
 
-Korvane_TabMath *MathTab() { return qobject_cast<Korvane_TabMath *>(TabForms[15]); }
 } // namespace
 
 Korvane_TabData::Korvane_TabData(QWidget *parent) : Korvane_TabForm(parent)
 {
-    BuildTabFrame(16, PictureForSlot(16));
+    BuildTabFrame(DataTabSlot, PictureForSlot(DataTabSlot));
     CreateControls();
     connect(SaveDataButton, &ButtonControl1::Click, this, &Korvane_TabData::SaveDataButton_Click);
     connect(DoneTimer, &QTimer::timeout, this, &Korvane_TabData::DoneTimer_Timer);
@@ -180,7 +179,7 @@ bool Korvane_TabData::WriteChannel(const QString &base, int ch, const SpectrumSe
     float voltsPerStep = 0, voltsPerDiv = 0;
     QString channelText;
     if (module) {
-        if (auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(ch)])) {
+        if (auto *tab = ChannelTab(ch)) {
             voltsPerStep = tab->GetVoltsPerADCStep();
             voltsPerDiv = tab->GetVoltsPerDiv();
         }

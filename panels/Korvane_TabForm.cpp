@@ -66,11 +66,11 @@ Korvane_TabForm::SlotFrame Korvane_TabForm::FrameForSlot(int slot)
                 QStringLiteral("Scope channel ") + n + QStringLiteral(" settings")};
     }
     switch (slot) {
-    case 15: return {QStringLiteral("5"), QStringLiteral("MATH"), 1875, QStringLiteral("Math & FFT settings")};
-    case 16: return {QStringLiteral("6"), QStringLiteral("DATA"), 2295, QStringLiteral("Data export settings")};
-    case 17: return {QStringLiteral("7"), QStringLiteral("CUR"), 2730, QStringLiteral("Cursor settings")};
-    case 18: return {QStringLiteral("8"), QStringLiteral("HORZ"), 3165, QStringLiteral("General horizontal settings")};
-    case 19:
+    case Korvane_Global::MathTabSlot: return {QStringLiteral("5"), QStringLiteral("MATH"), 1875, QStringLiteral("Math & FFT settings")};
+    case Korvane_Global::DataTabSlot: return {QStringLiteral("6"), QStringLiteral("DATA"), 2295, QStringLiteral("Data export settings")};
+    case Korvane_Global::CursTabSlot: return {QStringLiteral("7"), QStringLiteral("CUR"), 2730, QStringLiteral("Cursor settings")};
+    case Korvane_Global::HorzTabSlot: return {QStringLiteral("8"), QStringLiteral("HORZ"), 3165, QStringLiteral("General horizontal settings")};
+    case Korvane_Global::AboutTabSlot:
         return {QStringLiteral("9"), QStringLiteral("About"), 3570,
                 QStringLiteral("Info about KorvaneX7 & attached devices")};
     default: return {};
@@ -81,11 +81,11 @@ QString Korvane_TabForm::PictureForSlot(int slot)
 {
     switch (slot) {
     case 1: case 2: case 3: case 4: return Pictures::TabChannel(slot);
-    case 15: return Pictures::TabMath;
-    case 16: return Pictures::TabData;
-    case 17: return Pictures::TabCurs;
-    case 18: return Pictures::TabHorz;
-    case 19: return Pictures::TabAbout;
+    case Korvane_Global::MathTabSlot: return Pictures::TabMath;
+    case Korvane_Global::DataTabSlot: return Pictures::TabData;
+    case Korvane_Global::CursTabSlot: return Pictures::TabCurs;
+    case Korvane_Global::HorzTabSlot: return Pictures::TabHorz;
+    case Korvane_Global::AboutTabSlot: return Pictures::TabAbout;
     default: return QString();
     }
 }

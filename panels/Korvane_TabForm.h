@@ -40,8 +40,8 @@ public:
         int NameTopTwips = 0;    // TabName top
         QString GripToolTip;     // Image1 tooltip
     };
-    // Slots 1..4 channel tabs, 15 math, 16 data, 17 cursors, 18 horizontal,
-    // 19 about; any other slot gives an empty frame.
+    // The channel tabs' slots 1..4 and the other tabs' slots (Korvane_Global.h);
+    // any other slot gives an empty frame.
     static SlotFrame FrameForSlot(int slot);
     // The background picture of the tab in a slot (empty when there is none).
     static QString PictureForSlot(int slot);

@@ -30,7 +30,7 @@ QRect At(int x, int y, int w, int h)
 
 Korvane_TabHorz::Korvane_TabHorz(QWidget *parent) : Korvane_TabForm(parent)
 {
-    BuildTabFrame(18, PictureForSlot(18));
+    BuildTabFrame(HorzTabSlot, PictureForSlot(HorzTabSlot));
     CreateControls();
     ConnectControls();
 }
@@ -175,7 +175,7 @@ void Korvane_TabHorz::TrigChanButton_Click(int16_t channel)
     TriggerChannel = c;
     for (int i = 1; i <= 4; ++i) {
         TrigChanButton[size_t(i)]->setButtonFillColor(ButtonFace);
-        auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(i)]);
+        auto *tab = ChannelTab(i);
         if (tab)
             tab->TrigChanButton->setButtonFillColor(White);
         if (Driver)
@@ -185,7 +185,7 @@ void Korvane_TabHorz::TrigChanButton_Click(int16_t channel)
     }
     const int32_t colour = ChannelColour[size_t(c)];
     TrigChanButton[size_t(c)]->setButtonFillColor(colour);
-    auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(c)]);
+    auto *tab = ChannelTab(c);
     if (tab)
         tab->TrigChanButton->setButtonFillColor(colour);
     if (Driver)

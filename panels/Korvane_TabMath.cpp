@@ -64,7 +64,7 @@ void StyleKnob(KnobControl1 *k)
 
 Korvane_TabMath::Korvane_TabMath(QWidget *parent) : Korvane_TabForm(parent)
 {
-    BuildTabFrame(15, PictureForSlot(15));
+    BuildTabFrame(MathTabSlot, PictureForSlot(MathTabSlot));
     CreateControls();
     ConnectControls();
 }

@@ -31,7 +31,15 @@ ALLOWED = {
     ("core/Korvane_EmptyForm.h", "panels/Korvane_TabForm.h"):
         "the placeholder in the empty tab slots is a tab window on the tabs' common frame",
     ("core/Korvane_Global.cpp", "panels/Korvane_TabForm.h"):
-        "the shared state holds the tab slots (TabForms) and reads the about tab's version through them",
+        "the shared state holds the tab slots (TabForms)",
+    ("core/Korvane_Global.cpp", "panels/Korvane_Tab1.h"):
+        "the typed accessor of the channel tabs' slots",
+    ("core/Korvane_Global.cpp", "panels/Korvane_TabMath.h"): "the typed accessor of the math tab's slot",
+    ("core/Korvane_Global.cpp", "panels/Korvane_TabData.h"): "the typed accessor of the data tab's slot",
+    ("core/Korvane_Global.cpp", "panels/Korvane_TabCurs.h"): "the typed accessor of the cursor tab's slot",
+    ("core/Korvane_Global.cpp", "panels/Korvane_TabHorz.h"): "the typed accessor of the horizontal tab's slot",
+    ("core/Korvane_Global.cpp", "panels/Korvane_TabAbout.h"):
+        "the typed accessor of the about tab's slot; the information line reads its version label",
     ("core/Korvane_Main_Frame.cpp", "panels/Korvane_TabForm.h"):
         "the main window docks the tab windows beside itself",
     ("core/StartupHelpers.cpp", "panels/Korvane_Tab1.h"):

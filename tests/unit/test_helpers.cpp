@@ -1,7 +1,7 @@
 // The shared helper procedures and the initial shared state.
 #include "Korvane_Global.h"
 #include "ButtonControl1.h"
-#include "Korvane_TabForm.h"
+#include "Korvane_TabAbout.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -208,12 +208,11 @@ private slots:
         QVERIFY2(text == prefix + before || text == prefix + after, qPrintable(text));
 
         // Once the about tab exists its version label is the source.
-        Korvane_TabForm about;
-        auto *label = new QLabel(QStringLiteral("Ver9.9.9"), &about);
-        label->setObjectName(QStringLiteral("VersionText"));
-        TabForms[19] = &about;
+        Korvane_TabAbout about;
+        about.VersionText->setText(QStringLiteral("Ver9.9.9"));
+        TabForms[AboutTabSlot] = &about;
         QVERIFY(GetAppInfoText().startsWith(QStringLiteral("KorvaneX7 Ver9.9.9.  DATA ACQUIRED AT: ")));
-        TabForms[19] = nullptr;
+        TabForms[AboutTabSlot] = nullptr;
     }
 
     // ResetState gives every variable its initial value, whatever a test left behind.

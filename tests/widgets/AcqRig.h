@@ -27,7 +27,7 @@ struct AcqRig {
         SampleDepth = 3000;
         for (int n = 1; n <= 4; ++n)
             TabForms[size_t(n)] = new Korvane_Tab1(QString::number(n));
-        TabForms[18] = new Korvane_TabHorz;
+        TabForms[HorzTabSlot] = new Korvane_TabHorz;
         main = new Korvane_Main;
         MainForm = main;
         main->Form_Initialize();
@@ -45,7 +45,7 @@ struct AcqRig {
         delete main;
         for (int n = 1; n <= 4; ++n)
             delete TabForms[size_t(n)];
-        delete TabForms[18];
+        delete TabForms[HorzTabSlot];
         TabForms.fill(nullptr);
         MainForm = nullptr;
         Driver = nullptr;

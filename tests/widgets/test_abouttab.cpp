@@ -83,7 +83,7 @@ private slots:
         fake = FakeScopeDriver();
         Driver = &fake;
         about = new Korvane_TabAbout;
-        TabForms[19] = about;
+        TabForms[AboutTabSlot] = about;
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about));
     }

@@ -130,8 +130,8 @@ void TestCaptionsFit::everyCaptionFits()
     rig.main->show();
     for (int n = 1; n <= 4; ++n)
         TabForms[size_t(n)]->show();
-    TabForms[18]->show();
-    auto *horz = TabForms[18];
+    TabForms[HorzTabSlot]->show();
+    auto *horz = TabForms[HorzTabSlot];
     QString text;
     if (state == QLatin1String("running")) {
         rig.main->RunButton_Click();
@@ -139,7 +139,7 @@ void TestCaptionsFit::everyCaptionFits()
         rig.main->SetTriggerStatus(QStringLiteral("trigger ?...."));
     } else if (state == QLatin1String("stopped")) {
         for (int n = 1; n <= 4; ++n) {
-            auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]);
+            auto *tab = ChannelTab(n);
             tab->ProbeType[0]->click();
             tab->VoltsKnob->setKnobValue(0);
             tab->ChannelOnButton_Click();
@@ -149,7 +149,7 @@ void TestCaptionsFit::everyCaptionFits()
     } else if (state == QLatin1String("norm")) {
         rig.main->RunButton_Click();
         for (int n = 1; n <= 4; ++n)
-            qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)])->VoltsKnob->setKnobValue(2);
+            ChannelTab(n)->VoltsKnob->setKnobValue(2);
         TriggerMode = 0;
         rig.main->TrigModeButton_Click();
         rig.main->TimeBaseKnob_KnobXlateValue(22, text);

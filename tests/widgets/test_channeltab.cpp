@@ -92,7 +92,7 @@ class TestChannelTab : public QObject {
             TabForms[size_t(n)] = tabs[size_t(n)];
         }
         horz = new Korvane_TabHorz;
-        TabForms[18] = horz;
+        TabForms[HorzTabSlot] = horz;
     }
 
     void restoreAll()

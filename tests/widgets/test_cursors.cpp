@@ -32,7 +32,7 @@ struct CursorRig : AcqRig {
     CursorRig()
     {
         curs = new Korvane_TabCurs;
-        TabForms[17] = curs;
+        TabForms[CursTabSlot] = curs;
         // The record on show has the same period stopped or running (showing the
         // window stops the acquisition).
         drv.periodCurrent = float(Period);
@@ -46,7 +46,7 @@ struct CursorRig : AcqRig {
     }
     ~CursorRig()
     {
-        TabForms[17] = nullptr;
+        TabForms[CursTabSlot] = nullptr;
         delete curs;
     }
 

@@ -91,10 +91,10 @@ private slots:
             TabForms[size_t(n)] = tabs[size_t(n)];
         }
         math = new Korvane_TabMath;
-        TabForms[15] = math;
+        TabForms[MathTabSlot] = math;
         NumScopes = 4;
         data = new Korvane_TabData;
-        TabForms[16] = data;
+        TabForms[DataTabSlot] = data;
         data->SaveDataButton->setButtonFillColor(TabColour[16]);
         data->show();
         // Recognisable records: channel c, sample i holds c x 10 + i / 100 counts.

@@ -46,7 +46,7 @@ void TestDisplayControls::sliderDesign()
     AcqRig rig;
     auto *s = rig.main->findChild<SliderControl1 *>(slider);
     if (!s)
-        s = Korvane_Global::TabForms[18]->findChild<SliderControl1 *>(slider);
+        s = Korvane_Global::TabForms[Korvane_Global::HorzTabSlot]->findChild<SliderControl1 *>(slider);
     QVERIFY(s);
     QCOMPARE(s->SliderFillColor(), fill);
     QCOMPARE(s->SliderDepth(), depth);

@@ -25,16 +25,16 @@ using namespace Korvane_Global;
 namespace {
 
 // The math tab the window reads: its plot type and math 1 at 3 V/div.
-struct MathTab {
+struct MathTabRig {
     Korvane_TabMath *tab = new Korvane_TabMath;
-    MathTab()
+    MathTabRig()
     {
-        TabForms[15] = tab;
+        TabForms[MathTabSlot] = tab;
         tab->MathVoltsKnob(1)->setKnobValue(2);
     }
-    ~MathTab()
+    ~MathTabRig()
     {
-        TabForms[15] = nullptr;
+        TabForms[MathTabSlot] = nullptr;
         delete tab;
     }
 };
@@ -57,14 +57,14 @@ public:
 struct SpectrumRig : AcqRig {
     SpectrumDriver spectrum;
     Korvane_FFTForm *form = Korvane_FFTForm::Instance();
-    MathTab math;
+    MathTabRig math;
     SpectrumRig() : AcqRig(0x3, 0x3)
     {
         Driver = &spectrum;
         Running = true;
         spectrum.periodCurrent = 20e-9f;
         for (int n = 1; n <= 2; ++n) {
-            auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]);
+            auto *tab = ChannelTab(n);
             tab->ProbeType[0]->setChecked(true);
             tab->VoltsKnob->setKnobValue(1);   // 0.3 V/div
         }

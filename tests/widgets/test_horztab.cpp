@@ -56,7 +56,7 @@ class TestHorzTab : public QObject {
             TabForms[size_t(n)] = tabs[size_t(n)];
         }
         horz = new Korvane_TabHorz;
-        TabForms[18] = horz;
+        TabForms[HorzTabSlot] = horz;
     }
 
     void destroyWindows()

@@ -39,7 +39,7 @@ struct MathRig : AcqRig {
 
     MathRig() : AcqRig(0xF, 0xF)
     {
-        TabForms[15] = math;
+        TabForms[MathTabSlot] = math;
         NumScopes = 4;
         SuppressUpdates = true;
         for (int n = 1; n <= 4; ++n) {
@@ -52,10 +52,10 @@ struct MathRig : AcqRig {
     }
     ~MathRig()
     {
-        TabForms[15] = nullptr;
+        TabForms[MathTabSlot] = nullptr;
         delete math;
     }
-    Korvane_Tab1 *tab(int n) { return qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]); }
+    Korvane_Tab1 *tab(int n) { return ChannelTab(n); }
     // Math trace k computes A op B; the lists are chosen by the texts they show.
     void choose(int k, const QString &a, const QString &op, const QString &b)
     {

@@ -27,7 +27,7 @@ namespace {
 
 QString Dec(QString s) { return s.replace(QLatin1Char('.'), Platform::DecimalSign()); }
 
-Korvane_Tab1 *Tab(int n) { return qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]); }
+Korvane_Tab1 *Tab(int n) { return ChannelTab(n); }
 
 // Points the dialog at a channel and range as the channel tabs do.
 void Point(int ch, int range)
@@ -241,7 +241,7 @@ private slots:
 
         for (int n = 1; n <= 4; ++n)
             TabForms[size_t(n)] = new Korvane_Tab1(QString::number(n));
-        TabForms[18] = new Korvane_TabHorz;
+        TabForms[HorzTabSlot] = new Korvane_TabHorz;
         auto *main = new Korvane_Main;
         MainForm = main;
         main->Form_Initialize();
@@ -302,7 +302,7 @@ private slots:
         delete main;
         for (int n = 1; n <= 4; ++n)
             delete TabForms[size_t(n)];
-        delete TabForms[18];
+        delete TabForms[HorzTabSlot];
         TabForms.fill(nullptr);
         MainForm = nullptr;
         Driver = nullptr;

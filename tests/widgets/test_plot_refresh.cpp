@@ -45,10 +45,10 @@ public:
 // The math tab, whose spectrum settings the redraw reads.
 struct MathTabForTest {
     Korvane_TabMath *tab = new Korvane_TabMath;
-    MathTabForTest() { TabForms[15] = tab; }
+    MathTabForTest() { TabForms[MathTabSlot] = tab; }
     ~MathTabForTest()
     {
-        TabForms[15] = nullptr;
+        TabForms[MathTabSlot] = nullptr;
         delete tab;
     }
 };
@@ -97,7 +97,7 @@ private slots:
     void redrawReadsTheWindowState()
     {
         PlotRig rig;
-        auto *tab2 = qobject_cast<Korvane_Tab1 *>(TabForms[2]);
+        auto *tab2 = ChannelTab(2);
         QVERIFY(tab2 && tab2->OffsetKnob);
         tab2->OffsetKnob->setKnobMin(-127);
         tab2->OffsetKnob->setKnobMax(127);
@@ -365,7 +365,7 @@ private slots:
             QFontDatabase::addApplicationFont(TestSupport::SourceDir() + QStringLiteral("/assets/font/KorvaneX7.ttf"));
         PlotRig rig;
         Korvane_TabCurs cursorTab;
-        TabForms[17] = &cursorTab;
+        TabForms[CursTabSlot] = &cursorTab;
         for (TabCheckBox *box : {cursorTab.VertCursorEn[2], cursorTab.HorizCursorEn[1], cursorTab.HorizCursorEn[2]})
             box->setValue(0);
         for (int ch = 1; ch <= 4; ++ch)
@@ -407,7 +407,7 @@ private slots:
             }
         QVERIFY(yellow && mathRed);
         QVERIFY(!rig.main->ChGroundLabel[1]->isHidden());
-        TabForms[17] = nullptr;
+        TabForms[CursTabSlot] = nullptr;
         Running = false;
         ChannelFFT = {};
         ChannelInvert = {};

@@ -30,14 +30,14 @@ struct OtherTabs {
     Korvane_TabCurs *cursors = new Korvane_TabCurs;
     OtherTabs()
     {
-        TabForms[15] = math;
-        TabForms[17] = cursors;
+        TabForms[MathTabSlot] = math;
+        TabForms[CursTabSlot] = cursors;
         math->MathVoltsKnob(1)->setKnobValue(2);
         math->MathVoltsKnob(2)->setKnobValue(0);
     }
     ~OtherTabs()
     {
-        TabForms[15] = TabForms[17] = nullptr;
+        TabForms[MathTabSlot] = TabForms[CursTabSlot] = nullptr;
         delete math;
         delete cursors;
     }
@@ -55,7 +55,7 @@ struct StatsRig : AcqRig {
         drv.periodCurrent = 10e-6f;
         // 0.3 V/div on every channel: x1 probe, middle range.
         for (int n = 1; n <= 4; ++n) {
-            auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]);
+            auto *tab = ChannelTab(n);
             tab->ProbeType[0]->setChecked(true);
             tab->VoltsKnob->setKnobValue(1);
         }
@@ -262,7 +262,7 @@ private slots:
         QFETCH(QString, text);
         StatsRig rig;
         // Channel 1 holds a ramp: sample i reads (i - 1000) x 10 mV.
-        const double step = double(qobject_cast<Korvane_Tab1 *>(TabForms[1])->GetVoltsPerADCStep());
+        const double step = double(ChannelTab(1)->GetVoltsPerADCStep());
         for (int i = 0; i <= WaveDataLast; ++i)
             WaveData[1][i] = float((i - 1000) * 0.01 / step);
         WaveData[1][3000] = -30;
@@ -326,7 +326,7 @@ private slots:
         Korvane_StatsForm *stats = Korvane_StatsForm::Instance();
         stats->Build();
         stats->show();
-        auto *tab2 = qobject_cast<Korvane_Tab1 *>(TabForms[2]);
+        auto *tab2 = ChannelTab(2);
         QVERIFY(ChannelOn[2]);
         tab2->ChannelOnButton_Click();
         QVERIFY(!stats->findChild<QFrame *>(QStringLiteral("2ChStats"))->isVisible());

@@ -164,7 +164,7 @@ void TestTimebaseTrigger::risEntryAndExit()
     QCOMPARE(Unique(rig.drv.named("SetRISMode")), QStringList{"SetRISMode(1,1)"});
     QCOMPARE(Unique(rig.drv.named("SetNormTrig")), QStringList{"SetNormTrig(1,-1)"});
     QCOMPARE(TrigStatus, -1);   // norm in RIS does not mark the trigger
-    if (auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]); horz && horz->DelayKnob)
+    if (auto *horz = HorzTab(); horz && horz->DelayKnob)
         QCOMPARE(horz->DelayKnob->KnobValue(), horz->DelayKnob->KnobMin());
 
     // The skin under the knob: red 0xF0, green 0x50, blue 0x40.
@@ -263,7 +263,7 @@ void TestTimebaseTrigger::runStartReappliesDelay()
     AcqRig rig(0x1, 0x1);
     rig.drv.periodCurrent = 2e-8f;
     SamplePeriodAtStop = 1.0;
-    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *horz = HorzTab();
     QVERIFY(horz);
     rig.main->RunButton_Click();
     QVERIFY(Running);
@@ -457,7 +457,7 @@ void TestTimebaseTrigger::levelChange()
 void TestTimebaseTrigger::risExitKeepsMinimumDelay()
 {
     AcqRig rig(0x1, 0x1);
-    auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+    auto *horz = HorzTab();
     QVERIFY(horz && horz->DelayKnob);
     Select(rig.main, 5);
     horz->DelayKnob->setKnobValue(100);

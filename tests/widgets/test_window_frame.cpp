@@ -140,9 +140,8 @@ void TestWindowFrame::gripSlidesTheTabOutAndIn()
 {
     Korvane_Main *main = rig->main;
     main->move(100, 100);
-    auto *horz = qobject_cast<Korvane_TabForm *>(TabForms[18]);
-    auto *ch3 = qobject_cast<Korvane_TabForm *>(TabForms[3]);
-    for (Korvane_TabForm *tab : {horz, ch3}) {
+    const std::array<Korvane_TabForm *, 2> tabs{HorzTab(), ChannelTab(3)};
+    for (Korvane_TabForm *tab : tabs) {
         const double in = 1500 + 7530;
         main->TabTimer_Timer();
         QCOMPARE(WindowLeft(tab), in);
@@ -312,7 +311,7 @@ void TestWindowFrame::dragBySkinPicture()
     QCOMPARE(main->pos(), QPoint(250, 170));
     // The tabs follow at the next tick.
     main->TabTimer_Timer();
-    QCOMPARE(Spot(TabForms[1]), QPointF(250 * 15 + 7530, 170 * 15 + 1530));
+    QCOMPARE(Spot(ChannelTab(1)), QPointF(250 * 15 + 7530, 170 * 15 + 1530));
 }
 
 void TestWindowFrame::fullScreenWindowOpensDrawsAndCloses()
@@ -353,8 +352,8 @@ void TestWindowFrame::fullScreenSettingsLineAndLayout()
     main->TimeBaseKnob->setKnobValue(9);
     main->FullScreenButton_Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
-    auto *ch1 = qobject_cast<Korvane_Tab1 *>(TabForms[1]);
-    auto *ch3 = qobject_cast<Korvane_Tab1 *>(TabForms[3]);
+    auto *ch1 = ChannelTab(1);
+    auto *ch3 = ChannelTab(3);
     const QString want = QStringLiteral("HORZ:") + main->TimeBaseKnob->KnobXlatedValue() + QStringLiteral(" VERT: CH1:") +
                          ch1->VoltsKnob->KnobXlatedValue() + QStringLiteral(" CH3:") +
                          ch3->VoltsKnob->KnobXlatedValue() + QStringLiteral("(bw)");
