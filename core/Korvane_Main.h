@@ -171,6 +171,9 @@ public:
     bool WaitingForTrigger = true;
     int32_t RollPos = 0;
     int32_t FrameCount = 0;
+    // Records drawn since start-up (FrameCount starts again every 250 ms): automation
+    // scripts wait on it (`waitfor MS frames N`).
+    uint64_t FramesDrawn = 0;
     int32_t PassCount = 0;
     static constexpr int32_t PassCountLimit = 2147483647 / 10; // PassCount x 10 fits 32 bits
     int32_t LastFrameRate = 0;                // records drawn per second, last 250 ms period

@@ -169,6 +169,7 @@ void Korvane_Main::RunTimer_Timer()
             DisplayStale = false;
             PlotNow();
             ++FrameCount;
+            ++FramesDrawn;
             if (OncePending && RunTimer->isActive())
                 OnceButton_Click();
         }
@@ -294,5 +295,6 @@ void Korvane_Main::ReadRoll()
     RollPos += n;
     DisplayStale = false;
     PlotNow();
+    ++FramesDrawn;
     QCoreApplication::processEvents();
 }

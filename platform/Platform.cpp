@@ -545,8 +545,16 @@ void SelectWindowSystem()
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+namespace {
+void (*g_sleepObserver)(int) = nullptr;
+}
+
+void SetSleepObserver(void (*observer)(int ms)) { g_sleepObserver = observer; }
+
 void Sleep(int ms)
 {
+    if (g_sleepObserver)
+        g_sleepObserver(ms);
     if (ms > 0)
         QThread::msleep(ulong(ms));
 }

@@ -111,7 +111,9 @@ QString OSProductName();
 // ---- Windowing ----
 // Selects X11 (xcb) unless QT_QPA_PLATFORM is set; call before QApplication exists.
 void SelectWindowSystem();
-// Sleep without processing window events.
+// Sleep without processing window events. Every sleep of the program goes through here.
 void Sleep(int ms);
+// A test hook: the observer sees the length of every Sleep before it sleeps (null: none).
+void SetSleepObserver(void (*observer)(int ms));
 
 } // namespace Platform

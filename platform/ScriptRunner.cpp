@@ -424,6 +424,36 @@ ScriptCommand ParseScriptCommand(const QString &line)
         c.waitMs = ms;
         return c;
     }
+    if (c.name == QLatin1String("waitfor")) {
+        c.kind = Kind::WaitFor;
+        const QString bound = TakeWord(rest);
+        int ms = -1;
+        if (!WholeNumber(bound, ms) || ms < 0 || ms > ScriptRunner::MaxWaitMs)
+            return fail(QStringLiteral("waitfor needs milliseconds 0..%1 first, not \"%2\"")
+                            .arg(ScriptRunner::MaxWaitMs)
+                            .arg(bound));
+        c.waitMs = ms;
+        const QString what = TakeWord(rest);
+        if (what == QLatin1String("frames")) {
+            int n = 0;
+            if (!WholeNumber(rest, n) || n < 1 || n > ScriptRunner::MaxFrames)
+                return fail(QStringLiteral("waitfor frames needs a count 1..%1, not \"%2\"")
+                                .arg(ScriptRunner::MaxFrames)
+                                .arg(rest));
+            c.frames = n;
+            return c;
+        }
+        if (what == QLatin1String("text")) {
+            c.address = TakeWord(rest);
+            c.argument = rest;
+            if (c.address.isEmpty())
+                return fail(QStringLiteral("waitfor text needs an address and a text"));
+            if (rest.isEmpty())
+                return fail(QStringLiteral("waitfor text needs the text %1 is to show").arg(c.address));
+            return c;
+        }
+        return fail(QStringLiteral("waitfor waits for frames or text, not \"%1\"").arg(what));
+    }
     if (c.name == QLatin1String("click") || c.name == QLatin1String("dblclick")) {
         c.kind = c.name == QLatin1String("dblclick") ? Kind::DblClick : Kind::Click;
         c.address = TakeWord(rest);
@@ -527,7 +557,8 @@ QWidget *ResolveScriptAddress(const QString &address, QString *error)
 
 // ---------------------------------------------------------------- the runner
 
-ScriptRunner::ScriptRunner(std::function<void()> close, QObject *parent) : QObject(parent), m_close(std::move(close))
+ScriptRunner::ScriptRunner(std::function<void()> close, std::function<quint64()> framesDrawn, QObject *parent)
+    : QObject(parent), m_close(std::move(close)), m_framesDrawn(std::move(framesDrawn))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ScriptRunner::Step);
@@ -601,6 +632,19 @@ void ScriptRunner::Step()
 {
     if (m_running)
         return;
+    if (m_condition.pending) {
+        QString why;
+        if (ConditionMet(&why)) {
+            m_condition.pending = false;
+        } else if (m_condition.clock.elapsed() >= m_condition.command.waitMs) {
+            m_condition.pending = false;
+            Error(m_condition.line,
+                  QStringLiteral("waitfor gave up after %1 ms: %2").arg(m_condition.command.waitMs).arg(why));
+        } else {
+            m_timer.start(PollMs);
+            return;
+        }
+    }
     if (m_next >= m_lines.size()) {
         if (!m_finished) {
             m_finished = true;
@@ -613,6 +657,37 @@ void ScriptRunner::Step()
     const int wait = Execute(line);
     m_running = false;
     m_timer.start(wait);
+}
+
+bool ScriptRunner::ConditionMet(QString *why) const
+{
+    const ScriptCommand &c = m_condition.command;
+    if (c.frames > 0) {
+        const quint64 now = m_framesDrawn();
+        if (now >= m_condition.frameTarget)
+            return true;
+        const quint64 drawn = now + quint64(c.frames) - m_condition.frameTarget;
+        *why = QStringLiteral("%1 of %2 frames drawn").arg(drawn).arg(c.frames);
+        return false;
+    }
+    // The control may be made while the script waits (a window opened by the last
+    // command): it is looked up each time.
+    QString error;
+    QWidget *w = ResolveScriptAddress(c.address, &error);
+    if (!w) {
+        *why = error;
+        return false;
+    }
+    QString text;
+    if (!TextOf(w, text)) {
+        *why = QStringLiteral("%1 shows no text").arg(c.address);
+        return false;
+    }
+    text = OneLine(text).trimmed();
+    if (text == c.argument)
+        return true;
+    *why = QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(c.address, text, c.argument);
+    return false;
 }
 
 int ScriptRunner::Execute(const Line &line)
@@ -628,6 +703,15 @@ int ScriptRunner::Execute(const Line &line)
     switch (command.kind) {
     case Kind::Wait:
         return command.waitMs;
+    case Kind::WaitFor:
+        if (command.frames > 0 && !m_framesDrawn)
+            return fail(QStringLiteral("this program counts no frames"));
+        m_condition.command = command;
+        m_condition.line = line.number;
+        m_condition.frameTarget = command.frames > 0 ? m_framesDrawn() + quint64(command.frames) : 0;
+        m_condition.clock.start();
+        m_condition.pending = true;
+        return 0;
     case Kind::List: {
         QString out;
         for (QWidget *w : ScriptWindows())
@@ -691,14 +775,14 @@ int ScriptRunner::Execute(const Line &line)
 
 // ---------------------------------------------------------------- start
 
-void StartScript(std::function<void()> closeProgram)
+void StartScript(std::function<void()> closeProgram, std::function<quint64()> framesDrawn)
 {
     if (!AutomationOn())
         return;
     const QString path = qEnvironmentVariable("KORVANEX7_SCRIPT");
     if (path.isEmpty())
         return;
-    auto *runner = new ScriptRunner(std::move(closeProgram), QCoreApplication::instance());
+    auto *runner = new ScriptRunner(std::move(closeProgram), std::move(framesDrawn), QCoreApplication::instance());
     if (runner->LoadFile(path))
         runner->Start();
 }

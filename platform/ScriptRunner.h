@@ -5,7 +5,8 @@
 //
 // The script is a text file, one command a line, run in order on the event loop:
 // a command runs, then the loop turns (timers, repaints, the acquisition tick)
-// before the next one. Nothing here blocks the loop; `wait` is a timer. Blank
+// before the next one. Nothing here blocks the loop; `wait` is a timer, and
+// `waitfor` checks its condition on a short timer of its own. Blank
 // lines and lines whose first non-blank character is '#' are skipped. A line
 // that cannot be carried out appends "SCRIPT ERROR <line> <reason>" to the
 // automation file and the script goes on with the next line. A command runs to
@@ -14,6 +15,10 @@
 // answer at once in automation mode.
 //
 //   wait MS                       let the program run for MS milliseconds (0..600000)
+//   waitfor MS frames N           let it run until N more frames have been drawn
+//   waitfor MS text ADDRESS TEXT  let it run until the control shows TEXT; both
+//                                 wait at most MS milliseconds (0..600000), and a
+//                                 condition not met by then is a script error
 //   click ADDRESS [left|right|middle]
 //   dblclick ADDRESS              press and release (press, release, double click,
 //                                 release) at the control's centre, sent to the
@@ -36,6 +41,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -66,13 +72,14 @@ ScriptText ParseScriptText(const QByteArray &content);
 
 // One command as its line gives it.
 struct ScriptCommand {
-    enum class Kind { Wait, Click, DblClick, Value, Text, Grab, List, Close, Unknown };
+    enum class Kind { Wait, WaitFor, Click, DblClick, Value, Text, Grab, List, Close, Unknown };
     Kind kind = Kind::Unknown;
     QString name;                            // the command word as written
-    QString address;                         // click, dblclick, value, text, grab
+    QString address;                         // click, dblclick, value, text, grab, waitfor text
     Qt::MouseButton button = Qt::LeftButton; // click
-    int waitMs = 0;                          // wait
-    QString argument;                        // value: the value; grab: the file
+    int waitMs = 0;                          // wait; waitfor: the bound
+    int frames = 0;                          // waitfor frames: how many more frames
+    QString argument;                        // value: the value; grab: the file; waitfor text: the text
     // Why the line cannot run; empty when it can. A missing value or file name is
     // told only once the address was found (errorAfterAddress), as a user who
     // named an unknown control learns that first.
@@ -88,11 +95,18 @@ public:
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
     static constexpr int MaxLines = 10000;
     static constexpr int MaxLineBytes = 4096;
-    // The longest single wait.
+    // The longest single wait, and the longest bound of a waitfor.
     static constexpr int MaxWaitMs = 600000;
+    // The most frames one waitfor can wait for.
+    static constexpr int MaxFrames = 1000000;
+    // How often a waitfor looks at its condition.
+    static constexpr int PollMs = 5;
 
     // `close` is what the close command runs; in the program it ends the process.
-    explicit ScriptRunner(std::function<void()> close, QObject *parent = nullptr);
+    // `framesDrawn` counts the frames the program has drawn since it started, for
+    // `waitfor MS frames N`; without it that command is a script error.
+    explicit ScriptRunner(std::function<void()> close, std::function<quint64()> framesDrawn = {},
+                          QObject *parent = nullptr);
 
     // Reads a script. A file that is missing, not a regular file, unreadable, binary
     // (a NUL byte or text that is not UTF-8) or beyond a limit writes one SCRIPT ERROR
@@ -114,8 +128,22 @@ private:
     // Runs one command; returns the milliseconds to wait before the next one.
     int Execute(const Line &line);
     void Error(int line, const QString &reason);
+    // A waitfor under way: whether its condition holds now; *why says what is
+    // missing when it does not.
+    bool ConditionMet(QString *why) const;
+
+    // The waitfor under way, if any (pending).
+    struct Condition {
+        ScriptCommand command;
+        int line = 0;
+        quint64 frameTarget = 0;
+        QElapsedTimer clock;
+        bool pending = false;
+    };
 
     std::function<void()> m_close;
+    std::function<quint64()> m_framesDrawn;
+    Condition m_condition;
     QList<Line> m_lines;
     qsizetype m_next = 0;
     bool m_started = false;
@@ -125,8 +153,10 @@ private:
 };
 
 // Starts the script named by KORVANEX7_SCRIPT when automation mode is on; call once,
-// when start-up has finished. closeProgram is the close button's handler.
-void StartScript(std::function<void()> closeProgram);
+// when start-up has finished. closeProgram is the close button's handler;
+// framesDrawn counts the frames the program has drawn since it started (the
+// program registers it here, as this layer knows nothing of its windows).
+void StartScript(std::function<void()> closeProgram, std::function<quint64()> framesDrawn = {});
 
 // The windows a script can address, in the order `list` shows them.
 QList<QWidget *> ScriptWindows();

@@ -76,6 +76,50 @@ private slots:
         QTEST(c.error, "error");
         QTEST(c.errorAfterAddress, "afterAddress");
     }
+
+    // A wait for a condition: its bound first, then frames and a count, or text, an
+    // address and the rest of the line as the text.
+    void waitFor_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("frames") << "waitfor 30000 frames 5" << 30000 << 5 << "" << "" << "";
+        QTest::newRow("text with blanks") << "waitfor 0 text W/L  Full-scale:  3V " << 0 << 0 << "W/L"
+                                          << "Full-scale:  3V" << "";
+        QTest::newRow("longest bound") << "waitfor 600000 frames 1000000" << 600000 << 1000000 << "" << "" << "";
+        QTest::newRow("bound too long") << "waitfor 600001 frames 1" << 0 << 0 << "" << ""
+                                        << "waitfor needs milliseconds 0..600000 first, not \"600001\"";
+        QTest::newRow("no bound") << "waitfor frames 1" << 0 << 0 << "" << ""
+                                  << "waitfor needs milliseconds 0..600000 first, not \"frames\"";
+        QTest::newRow("no frames") << "waitfor 100 frames 0" << 100 << 0 << "" << ""
+                                   << "waitfor frames needs a count 1..1000000, not \"0\"";
+        QTest::newRow("frames not a number") << "waitfor 100 frames many" << 100 << 0 << "" << ""
+                                             << "waitfor frames needs a count 1..1000000, not \"many\"";
+        QTest::newRow("too many frames") << "waitfor 100 frames 1000001" << 100 << 0 << "" << ""
+                                         << "waitfor frames needs a count 1..1000000, not \"1000001\"";
+        QTest::newRow("text without text") << "waitfor 100 text W/L" << 100 << 0 << "W/L" << ""
+                                           << "waitfor text needs the text W/L is to show";
+        QTest::newRow("text without address") << "waitfor 100 text" << 100 << 0 << "" << ""
+                                              << "waitfor text needs an address and a text";
+        QTest::newRow("unknown condition") << "waitfor 100 idle" << 100 << 0 << "" << ""
+                                           << "waitfor waits for frames or text, not \"idle\"";
+    }
+    void waitFor()
+    {
+        QFETCH(QString, line);
+        const ScriptCommand c = ParseScriptCommand(line);
+        QCOMPARE(c.kind, Kind::WaitFor);
+        QTEST(c.waitMs, "waitMs");
+        QTEST(c.frames, "frames");
+        QTEST(c.address, "address");
+        QTEST(c.argument, "argument");
+        QTEST(c.error, "error");
+        QVERIFY(!c.errorAfterAddress);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScriptReader)

@@ -4,25 +4,24 @@
 //
 // The close ends the process, so each case runs in a child: this test program started
 // again with KORVANE_CLOSE_CASE set, which builds the main window, marks a tick in
-// progress or not, and closes.
+// progress or not, and closes. The child reports every sleep of the program on its
+// output as it comes: a close that waited for the busy flags would sleep there.
 #include "AcqRig.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
-#include <ctime>
+#include <cstdio>
 
 namespace {
 
-int64_t MonotonicMs()
+void ReportSleep(int ms)
 {
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    std::printf("sleep %d\n", ms);
+    std::fflush(stdout);
 }
 
 // The child: a main window whose tick (or docking step) is in progress, closed from there.
@@ -34,7 +33,8 @@ int RunCloseCase(const QString &which)
     Korvane_Global::ChannelInUse.fill(true);
     rig.main->RunTimerBusy = which == QLatin1String("tick");
     rig.main->TabTimerBusy = which == QLatin1String("docking");
-    std::printf("start %lld\n", static_cast<long long>(MonotonicMs()));
+    Platform::SetSleepObserver(ReportSleep);
+    std::printf("close\n");
     std::fflush(stdout);
     rig.main->CloseButton_Click();
     return 3; // not reached: the close ends the process
@@ -70,15 +70,14 @@ void TestClose::closeDoesNotWaitForItsOwnStack()
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted(10000));
     QVERIFY(child.waitForFinished(30000));
-    const int64_t ended = MonotonicMs();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    // Waiting for the stack below would sleep 20 x 50 ms between the close's start and
+    // the process's end; the close sleeps not at all.
     const QByteArray out = child.readAllStandardOutput();
-    const int at = out.indexOf("start ");
+    const qsizetype at = out.indexOf("close\n");
     QVERIFY2(at >= 0, out.constData());
-    const int64_t started = out.mid(at + 6).trimmed().split('\n').first().toLongLong();
-    // Waiting for the stack below would take 20 x 50 ms; the close itself takes a few.
-    QVERIFY2(ended - started < 900, qPrintable(QStringLiteral("the close took %1 ms").arg(ended - started)));
+    QCOMPARE(QString::fromLatin1(out.mid(at)), QStringLiteral("close\n"));
     // The tabs saved their settings on the way out.
     QFile ini(work.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
     QVERIFY(ini.open(QIODevice::ReadOnly));

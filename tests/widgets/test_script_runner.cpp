@@ -128,6 +128,11 @@ private slots:
     void clicksReachWhatAUserWouldHit();
     void valuesGoThroughTheControls();
     void waitLetsTheLoopRun();
+    void waitForFrames();
+    void waitForText_data();
+    void waitForText();
+    void waitForGivesUp_data();
+    void waitForGivesUp();
 };
 
 void TestScriptRunner::refusedFiles_data()
@@ -279,6 +284,108 @@ void TestScriptRunner::waitLetsTheLoopRun()
     QVERIFY(QTest::qWaitFor([&] { return runner.Finished(); }, 20000));
     QCOMPARE(closes, 1);
     QVERIFY2(fired >= 2, qPrintable(QString::number(fired)));
+}
+
+void TestScriptRunner::waitForFrames()
+{
+    // The next command runs once the program has drawn the frames, counted from the
+    // waitfor on, and not before.
+    TestSupport::Automation automation;
+    quint64 frames = 1000;
+    QTimer drawing;
+    QObject::connect(&drawing, &QTimer::timeout, [&] { ++frames; });
+    QList<quint64> seenAtClose;
+    ScriptRunner runner([&] { seenAtClose << frames; }, [&] { return frames; });
+    QVERIFY(runner.LoadText("waitfor 60000 frames 7\nclose\n"));
+    runner.Start();
+    drawing.start(1);
+    QVERIFY(QTest::qWaitFor([&] { return runner.Finished(); }, 60000));
+    drawing.stop();
+    QCOMPARE(automation.text(), QString());
+    QCOMPARE(seenAtClose.size(), 1);
+    QVERIFY2(seenAtClose.first() >= 1007, qPrintable(QString::number(seenAtClose.first())));
+}
+
+void TestScriptRunner::waitForText_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<bool>("makeLater");   // the control is made while the script waits
+    QTest::newRow("a label's text changes") << "Fixture/Pass" << "ready" << false;
+    QTest::newRow("a control made later") << "Fixture/Later" << "ready" << true;
+    QTest::newRow("two lines, blanks at the ends") << "Fixture/Pass" << "first\\nready" << false;
+}
+
+void TestScriptRunner::waitForText()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, wanted);
+    QFETCH(bool, makeLater);
+    TestSupport::Automation automation;
+    Fixture f;
+    QLabel *later = nullptr;
+    // The program's side: some turns of the loop later the text is shown.
+    int turns = 0;
+    QTimer program;
+    QObject::connect(&program, &QTimer::timeout, [&] {
+        if (++turns < 20)
+            return;
+        const QString text = wanted.contains(QLatin1String("\\n")) ? QStringLiteral("  first\nready ")
+                                                                    : QStringLiteral("ready");
+        if (makeLater) {
+            later = new QLabel(text, f.window.get());
+            later->setObjectName(QStringLiteral("Later"));
+        } else {
+            f.pass->setText(text);
+        }
+        program.stop();
+    });
+    QStringList shownAtClose;
+    ScriptRunner runner([&] {
+        shownAtClose << (later ? later->text() : f.pass->text());
+    });
+    QVERIFY(runner.LoadText(QStringLiteral("waitfor 60000 text %1 %2\nclose\n").arg(address, wanted).toUtf8()));
+    runner.Start();
+    program.start(1);
+    QVERIFY(QTest::qWaitFor([&] { return runner.Finished(); }, 60000));
+    QCOMPARE(automation.text(), QString());
+    QCOMPARE(shownAtClose.size(), 1);
+    QVERIFY2(shownAtClose.first().contains(QLatin1String("ready")), qPrintable(shownAtClose.first()));
+}
+
+void TestScriptRunner::waitForGivesUp_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("counter");   // the runner has a frame counter
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no frames drawn") << QByteArray("waitfor 30 frames 2\nclose\n") << true
+                                     << "SCRIPT ERROR 1 waitfor gave up after 30 ms: 0 of 2 frames drawn";
+    QTest::newRow("no frame counter") << QByteArray("waitfor 30 frames 2\nclose\n") << false
+                                      << "SCRIPT ERROR 1 this program counts no frames";
+    QTest::newRow("another text") << QByteArray("waitfor 0 text Fixture/Pass fail\nclose\n") << true
+                                  << "SCRIPT ERROR 1 waitfor gave up after 0 ms: Fixture/Pass shows \"pass\", not \"fail\"";
+    QTest::newRow("no such control") << QByteArray("\nwaitfor 30 text Fixture/Nothing x\nclose\n") << true
+                                     << "SCRIPT ERROR 2 waitfor gave up after 30 ms: unknown control Nothing in Fixture";
+    QTest::newRow("a control without text") << QByteArray("waitfor 30 text Fixture/Pad x\nclose\n") << true
+                                            << "SCRIPT ERROR 1 waitfor gave up after 30 ms: Fixture/Pad shows no text";
+}
+
+void TestScriptRunner::waitForGivesUp()
+{
+    // A condition that does not come within the bound is a script error; the script goes on.
+    QFETCH(QByteArray, script);
+    QFETCH(bool, counter);
+    QFETCH(QString, error);
+    TestSupport::Automation automation;
+    Fixture f;
+    int closes = 0;
+    ScriptRunner runner([&] { ++closes; }, counter ? std::function<quint64()>([] { return quint64(5); })
+                                                   : std::function<quint64()>());
+    QVERIFY(runner.LoadText(script));
+    runner.Start();
+    QVERIFY(QTest::qWaitFor([&] { return runner.Finished(); }, 60000));
+    QCOMPARE(automation.text(), error + QLatin1Char('\n'));
+    QCOMPARE(closes, 1);
 }
 
 QTEST_MAIN(TestScriptRunner)
