@@ -104,11 +104,11 @@ private slots:
         TestSupport::ScriptRun r = TestSupport::RunScript(
             QStringLiteral("text Korvane_TabCurs/VertCursorEn0\n"
                            "text Korvane_TabCurs/HorizCursorEn1\n"
-                           "wait 300\n"
+                           "waitfor 30000 frames 2\n"
                            "grab Korvane_Main/MainPlotCanvas %1\n"
                            "value Korvane_TabCurs/VertCursorEn0 1\n"
                            "value Korvane_TabCurs/HorizCursorEn1 1\n"
-                           "wait 300\n"
+                           "waitfor 30000 frames 2\n"
                            "grab Korvane_Main/MainPlotCanvas %2\n"
                            "close\n")
                 .arg(off, on),
@@ -136,7 +136,7 @@ private slots:
         const QString levelBar = pictures.filePath(QStringLiteral("levelbar.png"));
         r = TestSupport::RunScript(QStringLiteral("text Korvane_TabCurs/VertCursorEn0\n"
                                                   "text Korvane_TabCurs/HorizCursorEn1\n"
-                                                  "wait 300\n"
+                                                  "waitfor 30000 frames 2\n"
                                                   "grab Korvane_Main/MainPlotCanvas %1\n"
                                                   "grab Korvane_Main/VertCursorBar %2\n"
                                                   "grab Korvane_Main/HorizCursorBar %3\n"
@@ -145,6 +145,7 @@ private slots:
                                    Options(config.path()));
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.scriptErrors(), QStringList());
         QCOMPARE(r.text("Korvane_TabCurs/VertCursorEn0"), QStringLiteral("1"));
         QCOMPARE(r.text("Korvane_TabCurs/HorizCursorEn1"), QStringLiteral("1"));
         img.load(on);

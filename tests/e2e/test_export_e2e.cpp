@@ -80,10 +80,10 @@ private slots:
             "value Korvane_TabMath/Math2Combo0 3\n"
             "value Korvane_TabMath/Math2Combo1 1\n"
             "value Korvane_TabMath/MathChannelEn2 1\n"
-            "wait 600\n"
+            "waitfor 30000 frames 3\n"
             "# stopped, so the record on show stays while it is saved\n"
             "click Korvane_Main/RunButton\n"
-            "wait 200\n"
+            "waitfor 30000 text Korvane_Main/RunButton stopped\n"
             "value Korvane_TabData/SaveCh3 0\n"
             "click Korvane_TabData/SaveDataButton\n"
             "text Korvane_TabData/SaveDataButton\n"
@@ -172,6 +172,7 @@ private slots:
         const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral(
             "click Korvane_TabData/SaveDataButton\n"
             "text Korvane_TabData/SaveDataButton\n"
+            "# the button draws 50 ms after a change\n"
             "wait 100\n"
             "grab Korvane_TabData/SaveDataButton %1\n"
             "close\n").arg(button), o);

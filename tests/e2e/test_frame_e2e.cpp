@@ -41,12 +41,12 @@ void TestFrameE2E::fullScreenWindowShowsTheSettings()
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("fullscreen.png"));
     const ScriptRun r = RunScript(QStringLiteral("click Korvane_Main/FullScreenButton\n"
-                                                 "wait 300\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "text Korvane_FullScreenTimeForm/ScopeSettingsLabel\n"
                                                  "value Korvane_Main/TimeBaseKnob 10\n"
                                                  "click Korvane_Tab1#2/ChannelOnButton\n"
                                                  "click Korvane_Tab1#3/BWLimitButton\n"
-                                                 "wait 300\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "text Korvane_FullScreenTimeForm/ScopeSettingsLabel\n"
                                                  "text Korvane_FullScreenTimeForm/OtherInfoLabel\n"
                                                  "grab Korvane_FullScreenTimeForm ") +
@@ -88,11 +88,11 @@ void TestFrameE2E::minimiseAndTabGripsThenClose()
 {
     const ScriptRun r = RunScript(QStringLiteral("click Korvane_Tab1#1/Image1\n"
                                                  "click Korvane_TabHorz/Image1\n"
-                                                 "wait 200\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "click Korvane_Main/MinimiseMostlyButton\n"
-                                                 "wait 200\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "click Korvane_Main/MinimiseButton\n"
-                                                 "wait 200\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "text Korvane_Main/RunButton\n"
                                                  "close\n"));
     QVERIFY(r.finished);

@@ -66,7 +66,7 @@ void TestLifecycleE2E::startupRunsInOrder()
     o.sim = QStringLiteral("modules=4");
     o.arguments = {QStringLiteral("DEBUG")};
     o.configDir = copy.filePath(QStringLiteral("config"));
-    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 300\nclose\n"), o);
+    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 1\nclose\n"), o);
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
 
@@ -139,7 +139,7 @@ void TestLifecycleE2E::closeRunsInOrder()
     o.sim = QStringLiteral("modules=3");
     o.arguments = {QStringLiteral("DEBUG")};
     o.configDir = copy.filePath(QStringLiteral("config"));
-    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 200\nclose\n"), o);
+    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 1\nclose\n"), o);
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
 

@@ -78,17 +78,17 @@ void TestMathE2E::mathTracesSpectraAndSettings()
                        "value Korvane_TabMath/Math2Combo2 1\n"
                        "value Korvane_TabMath/MathChannelEn1 1\n"
                        "value Korvane_TabMath/MathChannelEn2 1\n"
-                       "wait 400\n"
+                       "waitfor 30000 frames 2\n"
                        "text Korvane_TabMath/Math1VoltsKnob\n"
                        "grab Korvane_Main/MainPlotCanvas %1\n"
                        "value Korvane_TabMath/Math1Combo1 2\n"
                        "value Korvane_TabMath/Math2Combo1 3\n"
-                       "wait 400\n"
+                       "waitfor 30000 frames 2\n"
                        "grab Korvane_Main/MainPlotCanvas %2\n"
                        "value Korvane_TabMath/FFTWindowCombo 2\n"
                        "value Korvane_TabMath/FFTPlotType0 1\n"
                        "click Korvane_TabMath/FFTButton0\n"
-                       "wait 400\n"
+                       "waitfor 30000 frames 2\n"
                        "text Korvane_FFTForm\n"
                        "close\n")
             .arg(sums, products),
@@ -140,7 +140,7 @@ void TestMathE2E::mathTracesSpectraAndSettings()
         QCOMPARE(Platform::GetSetting(app, math, it.key(), QStringLiteral("absent")), it.value());
 
     // A new start takes it all back: the same choices, the same picture, the spectrum.
-    r = TestSupport::RunScript(QStringLiteral("wait 400\n"
+    r = TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 2\n"
                                               "text Korvane_TabMath/Math1Combo1\n"
                                               "text Korvane_TabMath/Math2Combo1\n"
                                               "text Korvane_TabMath/MathChannelEn2\n"

@@ -202,7 +202,7 @@ void TestScopeSettingsE2E::everySettingSurvivesACloseAndAStart()
     o.configDir = config.path();
     o.arguments = arguments;
     const TestSupport::ScriptRun first =
-        TestSupport::RunScript(QStringLiteral("wait 300\n") + change + QStringLiteral("wait 300\n") + read +
+        TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 2\n") + change + QStringLiteral("waitfor 30000 frames 2\n") + read +
                                    QStringLiteral("close\n"),
                                o);
     QVERIFY(first.finished);
@@ -223,7 +223,7 @@ void TestScopeSettingsE2E::everySettingSurvivesACloseAndAStart()
             QVERIFY2(written.contains(scope + QLatin1Char('/') + key + QLatin1Char('=') + stored), qPrintable(key));
 
     const TestSupport::ScriptRun second =
-        TestSupport::RunScript(QStringLiteral("wait 300\n") + read + QStringLiteral("close\n"), o);
+        TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 2\n") + read + QStringLiteral("close\n"), o);
     QVERIFY(second.finished);
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.scriptErrors().isEmpty(), qPrintable(second.scriptErrors().join(QLatin1Char('\n'))));

@@ -38,6 +38,7 @@ private slots:
     void lines_data();
     void lines();
     void switchChannelTurnTimebaseReadModeAndClose();
+    void waitForFramesWaitsForRecordsDrawn();
     void closeSavesSettingsAsTheCloseButton_data();
     void closeSavesSettingsAsTheCloseButton();
     void grabWritesPicturesOfTheDrawnSize();
@@ -93,6 +94,18 @@ void TestScriptE2E::lines_data()
                        "SCRIPT ERROR 4 unknown mouse button twice", "SCRIPT ERROR 5 unexpected now",
                        "SCRIPT ERROR 6 unexpected all", "SCRIPT ERROR 7 click needs an address",
                        "SCRIPT ERROR 8 grab needs a file name", "SCRIPT ERROR 9 unexpected now"};
+    // A condition that is not met within its bound is an error, and the script goes on.
+    QTest::newRow("waits for conditions")
+        << "modules=4"
+        << "waitfor 30000 text Korvane_Main/RunButton running\nclick Korvane_Main/RunButton\n"
+           "waitfor 30000 text Korvane_Main/RunButton stopped\nwaitfor 0 text Korvane_Main/RunButton running\n"
+           "waitfor 100 frames 1\nwaitfor soon frames 1\nwaitfor 100 text Korvane_Main/NoSuchLabel x\n"
+           "text Korvane_Main/RunButton\nclose"
+        << QStringList{"SCRIPT ERROR 4 waitfor gave up after 0 ms: Korvane_Main/RunButton shows \"stopped\", not \"running\"",
+                       "SCRIPT ERROR 5 waitfor gave up after 100 ms: 0 of 1 frames drawn",
+                       "SCRIPT ERROR 6 waitfor needs milliseconds 0..600000 first, not \"soon\"",
+                       "SCRIPT ERROR 7 waitfor gave up after 100 ms: unknown control NoSuchLabel in Korvane_Main",
+                       "TEXT Korvane_Main/RunButton stopped"};
     QTest::newRow("a control that is not shown cannot be clicked")
         << "modules=2" << "click Korvane_Tab1#3/ChannelOnButton\nclose"
         << QStringList{"SCRIPT ERROR 1 Korvane_Tab1#3/ChannelOnButton is not shown"};
@@ -153,7 +166,7 @@ void TestScriptE2E::switchChannelTurnTimebaseReadModeAndClose()
 {
     const ScriptRun r = RunScript(QStringLiteral("click Korvane_Tab1#2/ChannelOnButton\n"
                                                  "value Korvane_Main/TimeBaseKnob 16\n"
-                                                 "wait 100\n"
+                                                 "waitfor 30000 frames 2\n"
                                                  "text Korvane_Main/AcqModeLabel\n"
                                                  "close\n"));
     QVERIFY(r.finished);
@@ -173,6 +186,27 @@ void TestScriptE2E::switchChannelTurnTimebaseReadModeAndClose()
     // The close closed every module, then the driver.
     QCOMPARE(r.trace.mid(r.trace.size() - 5),
              (QStringList{"Close(1)", "Close(2)", "Close(3)", "Close(4)", "CloseDrvr(1)"}));
+}
+
+void TestScriptE2E::waitForFramesWaitsForRecordsDrawn()
+{
+    // At 2 us/div each frame is a block of records read from the modules: the script
+    // goes on only once five more have been read and drawn.
+    QTemporaryDir config;
+    QDir().mkpath(config.filePath(QStringLiteral("KorvaneX7")));
+    QFile ini(config.filePath(QStringLiteral("KorvaneX7/KorvaneX7.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[ScopeSettings]\nTimeBase=8\n");
+    ini.close();
+    ScriptOptions o;
+    o.configDir = config.path();
+    o.sim = QStringLiteral("modules=2");
+    const ScriptRun r = RunScript(QStringLiteral("waitfor 30000 frames 5\nclose\n"), o);
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.scriptErrors(), QStringList());
+    const qsizetype reads = r.traced(QStringLiteral("GetBufferBlocksMultiChan")).size();
+    QVERIFY2(reads >= 5, qPrintable(QString::number(reads)));
 }
 
 void TestScriptE2E::closeSavesSettingsAsTheCloseButton_data()
@@ -218,7 +252,8 @@ void TestScriptE2E::grabWritesPicturesOfTheDrawnSize()
     const QString knob = out.filePath(QStringLiteral("volts knob.png"));
     const QString tab = out.filePath(QStringLiteral("tab.png"));
     QVERIFY(QDir(out.path()).mkdir(QStringLiteral("folder")));
-    const ScriptRun r = RunScript(QStringLiteral("wait 100\n"
+    const ScriptRun r = RunScript(QStringLiteral("# the knobs draw 10 ms after the values start-up gave them\n"
+                                                 "wait 100\n"
                                                  "grab Korvane_Main %1\n"
                                                  "grab Korvane_Tab1#2/VoltsKnob %2\n"
                                                  "grab Korvane_TabHorz %3\n"
@@ -229,8 +264,8 @@ void TestScriptE2E::grabWritesPicturesOfTheDrawnSize()
                                            out.filePath(QStringLiteral("none/x.png"))));
     QVERIFY(r.finished);
     QCOMPARE(r.scriptErrors().size(), 2);
-    QVERIFY(r.scriptErrors()[0].startsWith(QStringLiteral("SCRIPT ERROR 5 %1 is not a regular file").arg(out.filePath("folder"))));
-    QVERIFY(r.scriptErrors()[1].startsWith(QStringLiteral("SCRIPT ERROR 6 cannot write ")));
+    QVERIFY(r.scriptErrors()[0].startsWith(QStringLiteral("SCRIPT ERROR 6 %1 is not a regular file").arg(out.filePath("folder"))));
+    QVERIFY(r.scriptErrors()[1].startsWith(QStringLiteral("SCRIPT ERROR 7 cannot write ")));
     // The windows' and the knob's sizes in pixels at 96 dpi (15 twips a pixel).
     const QList<QPair<QString, QSize>> pictures = {{main, QSize(650, 451)}, {knob, QSize(76, 88)}, {tab, QSize(140, 259)}};
     for (const auto &[file, size] : pictures) {
@@ -250,7 +285,7 @@ void TestScriptE2E::grabWritesPicturesOfTheDrawnSize()
 void TestScriptE2E::listNamesEveryWindowAndControl()
 {
     // With a spectrum on, so that the spectrum window exists too.
-    const QString spectrumOn = QStringLiteral("click Korvane_Tab1#1/FFTButton\nwait 300\n");
+    const QString spectrumOn = QStringLiteral("click Korvane_Tab1#1/FFTButton\nwaitfor 30000 frames 2\n");
     const ScriptRun r = RunScript(spectrumOn + QStringLiteral("list\nclose\n"));
     QVERIFY(r.finished);
     QVERIFY(!r.automation.isEmpty());

@@ -53,7 +53,10 @@ private slots:
         TestSupport::ScriptOptions o;
         o.sim = QStringLiteral("modules=2;signal1=sine,1000,1,0;signal2=dc,0,0,0.5");
         o.configDir = config.path();
-        const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("wait 1500\n"
+        const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("# read-outs of a captured record, not of the empty one before it\n"
+                                                                               "waitfor 30000 text Korvane_StatsForm/1ChStats_5 1.00KHz\n"
+                                                                               "waitfor 30000 text Korvane_StatsForm/2ChStats_3 +0.50\n"
+                                                                               "waitfor 30000 frames 1\n"
                                                                                "text Korvane_StatsForm/1ChStats_2\n"
                                                                                "text Korvane_StatsForm/1ChStats_3\n"
                                                                                "text Korvane_StatsForm/1ChStats_4\n"
@@ -122,12 +125,12 @@ private slots:
         o.configDir = config.path();
 
         const TestSupport::ScriptRun first =
-            TestSupport::RunScript(QStringLiteral("wait 800\n"
+            TestSupport::RunScript(QStringLiteral("waitfor 30000 text Korvane_StatsForm/1ChStats_3 +0.05\n"
                                                   "text Korvane_StatsForm/1ChStats_3\n"
                                                   "click Korvane_Tab1#1/OffsetNullButton\n"
-                                                  "wait 200\n"
                                                   "click Korvane_OffsetNullForm/ApplyNullButton\n"
-                                                  "wait 1500\n"
+                                                  "waitfor 30000 text Korvane_OffsetNullForm/CurrentNullText 0.3 Volts/Div offset = 2.000 ADC steps\n"
+                                                  "waitfor 30000 text Korvane_StatsForm/1ChStats_3 +0.00\n"
                                                   "text Korvane_OffsetNullForm/CurrentNullText\n"
                                                   "text Korvane_StatsForm/1ChStats_3\n"
                                                   "click Korvane_OffsetNullForm/DoneNullButton\n"
@@ -146,8 +149,11 @@ private slots:
                                       QStringLiteral("Range1"), QString()),
                  QStringLiteral("2"));
 
+        // The next start, on a 120 mV input: 5 steps, less the restored null of 2, read
+        // 3 steps, 0.07 V (0.12 V without the null, 0.00 before the first capture).
+        o.sim = QStringLiteral("modules=1;signal1=dc,0,0,0.12;serials=KX7-NULLTEST");
         const TestSupport::ScriptRun second =
-            TestSupport::RunScript(QStringLiteral("wait 800\n"
+            TestSupport::RunScript(QStringLiteral("waitfor 30000 text Korvane_StatsForm/1ChStats_3 +0.07\n"
                                                   "click Korvane_Tab1#1/OffsetNullButton\n"
                                                   "text Korvane_OffsetNullForm/CurrentNullText\n"
                                                   "text Korvane_StatsForm/1ChStats_3\n"
@@ -158,7 +164,7 @@ private slots:
         QVERIFY2(second.scriptErrors().isEmpty(), qPrintable(second.scriptErrors().join('\n')));
         QCOMPARE(second.text(QStringLiteral("Korvane_OffsetNullForm/CurrentNullText")),
                  QStringLiteral("0.3 Volts/Div offset = 2.000 ADC steps"));
-        QCOMPARE(second.text(QStringLiteral("Korvane_StatsForm/1ChStats_3")), QStringLiteral("+0.00"));
+        QCOMPARE(second.text(QStringLiteral("Korvane_StatsForm/1ChStats_3")), QStringLiteral("+0.07"));
     }
 };
 

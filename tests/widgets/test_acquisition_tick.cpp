@@ -166,6 +166,7 @@ void TestAcquisitionTick::autoTriggerTry()
     // The try's capture is neither read nor drawn.
     QVERIFY(rig.drv.named("GetBufferBlocksMultiChan").isEmpty());
     QCOMPARE(rig.main->FrameCount, 0);
+    QCOMPARE(rig.main->FramesDrawn, uint64_t(0));
     QVERIFY(!rig.main->CaptureActive);
     QCOMPARE(rig.main->AutoArm, 0);
     QCOMPARE(rig.main->WaitingForTrigger, !found);
@@ -408,6 +409,8 @@ void TestAcquisitionTick::demonstrationMode()
     QCOMPARE(rig.main->AutoArm, 0);
     QCOMPARE(rig.main->LastFrameRate, 8);
     QCOMPARE(rig.main->FrameCount, 0);
+    // The count since start-up goes on where the rate's count starts again.
+    QCOMPARE(rig.main->FramesDrawn, uint64_t(2));
 }
 
 // The phase PassCount x 10 goes to the driver as a 32-bit number: after weeks of running
@@ -572,6 +575,8 @@ void TestAcquisitionTick::rollRead()
     rig.tick();
     QCOMPARE(rig.drv.named("GetBufferIncremental"), reads);
     QCOMPARE(rig.main->RollPos, rollPosAfter);
+    // Each read of new samples draws a frame.
+    QCOMPARE(rig.main->FramesDrawn, uint64_t(reads.isEmpty() ? 0 : 1));
     if (!reads.isEmpty()) {
         QCOMPARE(WaveData[1][rollPos], bw ? float(rollPos) + 0.5f : float(rollPos));
         QCOMPARE(WaveData[1][rollPosAfter - 1], float(rollPosAfter - 1));
