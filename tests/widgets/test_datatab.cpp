@@ -146,6 +146,8 @@ private slots:
         MainForm->DoMaths();
         QVERIFY(ChannelOn[5] && ChannelOn[6]);
         tabs[1]->VoltsKnob->setKnobValue(0);          // 0.3 V/div with the x10 probe
+        math->Math1VoltsKnob->setKnobValue(3);       // 30 V/div
+        WaveData[5][5] = 100.0f;                     // a math sample of known counts
         saveAs(file(QStringLiteral("run.txt")));
         fake.clearCalls();
         click();
@@ -155,35 +157,36 @@ private slots:
         QCOMPARE(automation->messageBoxes(), QStringList());
         QCOMPARE(data->SaveDataButton->ButtonCaption(), QStringLiteral("done"));
 
-        // Channel 1: each line the held record times the tab's volts per step.
+        // Channel 1: each line the held record times the tab's volts per step, 3 V / 127:
+        // samples 0, 1, 150 and 2999 hold 10, 10.01, 11.5 and 11.99 counts.
         const QStringList ch1 = ReadLines(file(QStringLiteral("run.ch1data.txt")));
         QCOMPARE(ch1.size(), 3000 + 7);
-        const float vps = tabs[1]->GetVoltsPerADCStep();
-        for (int i : {0, 1, 199, 2999})
-            QCOMPARE(ch1[i], Platform::Format(double(vps * WaveData[1][i]), QStringLiteral("0.0000")));
+        const QList<QPair<int, QString>> values{{0, "0.2362"}, {1, "0.2365"}, {150, "0.2717"}, {2999, "0.2832"}};
+        for (const auto &[i, text] : values)
+            QCOMPARE(ch1[i], text);
         QCOMPARE(ch1.mid(3000, 5), (QStringList{"", "DATA FOR CH: 1", "VERTICAL FULL SCALE (+/-v): 3",
                                                 "SAMPLE PERIOD (s): 2E-08", "BANDWIDTH LIMIT: True"}));
         QVERIFY(ch1[3005].startsWith(QStringLiteral("DATE: ")));
         QCOMPARE(ch1[3006], QStringLiteral("SOFTWARE: KorvaneX7 Ver2.0.6"));
 
-        // The math traces: their own scales, headers naming the channels shown.
+        // The math traces: their own scales (100 counts at 30 V/div are 236.22 V), headers
+        // naming the channels shown.
         const QStringList m1 = ReadLines(file(QStringLiteral("run.math1data.txt")));
         QCOMPARE(m1.size(), 3000 + 6);
-        QCOMPARE(m1[5], Platform::Format(double(math->Math1GetVoltsPerADCStep() * WaveData[5][5]), "0.0000"));
-        QCOMPARE(m1.mid(3000, 4),
-                 (QStringList{"", "DATA FOR CH: 1 x 4",
-                              "VERTICAL FULL SCALE (+/-v): " + Platform::SingleToText(10 * math->Math1GetVoltsPerDiv()),
-                              "SAMPLE PERIOD (s): 2E-08"}));
+        QCOMPARE(m1[5], QStringLiteral("236.2205"));
+        QCOMPARE(m1.mid(3000, 4), (QStringList{"", "DATA FOR CH: 1 x 4", "VERTICAL FULL SCALE (+/-v): 300",
+                                               "SAMPLE PERIOD (s): 2E-08"}));
         QVERIFY(m1[3004].startsWith(QStringLiteral("DATE: ")));
         const QStringList m2 = ReadLines(file(QStringLiteral("run.math2data.txt")));
         QCOMPARE(m2[3001], QStringLiteral("DATA FOR CH: 2 ") + QChar(0x00F7) + QStringLiteral(" 1"));
         QCOMPARE(m2[3002], QStringLiteral("VERTICAL FULL SCALE (+/-v): 300"));
 
-        // Spectra: dB levels, the math one under its channel number 5.
+        // Spectra: dB levels, the math one under its channel number 5: bins 1 and 1024
+        // hold 6 and 29 (dB + 24).
         const QStringList f5 = ReadLines(file(QStringLiteral("run.ch5fft.txt")));
         QCOMPARE(f5.size(), 1024 + 8);
-        QCOMPARE(f5[0], Platform::Format(double(FFTData[5][1] - 24.0f), "0.0"));
-        QCOMPARE(f5[1023], Platform::Format(double(FFTData[5][1024] - 24.0f), "0.0"));
+        QCOMPARE(f5[0], QStringLiteral("-18.0"));
+        QCOMPARE(f5[1023], QStringLiteral("5.0"));
         QCOMPARE(f5[1024 + 2], m1[3002]);
         QCOMPARE(f5.mid(1024, 2), (QStringList{"", "FFT FOR CH: 5"}));
         QCOMPARE(f5.mid(1027, 3), (QStringList{
@@ -193,20 +196,25 @@ private slots:
         QCOMPARE(fake.count(QStringLiteral("GetSamplePeriod(-1,")), 6);
     }
 
-    // Linear spectra are amplitudes in volts on the channel's own volts per step.
+    // Linear spectra are amplitudes in volts on the channel's own volts per step: a
+    // level v (120 x linear - 30) is (v + 30) / 120 of half the range, 256 steps of
+    // 3 V / 127 at 0.3 V/div with the x10 probe. Bins 1, 10 and 1024 hold 3, 12 and 26.
     void linearSpectrum()
     {
         for (int n = 1; n <= 4; ++n)
             data->SaveCh[size_t(n)]->setChecked(n == 2);
         ChannelFFT[2] = true;
+        tabs[2]->VoltsKnob->setKnobValue(0);
         math->FFTPlotType[1]->click();
         math->FFTWindowCombo->setCurrentIndex(4);
         saveAs(file(QStringLiteral("lin")));
         click();
         QCOMPARE(Files(out->path()), (QStringList{"lin.ch2data.txt", "lin.ch2fft.txt"}));
         const QStringList f = ReadLines(file(QStringLiteral("lin.ch2fft.txt")));
-        const double vps = double(tabs[2]->GetVoltsPerADCStep());
-        QCOMPARE(f[9], Platform::Format(double(float((double(FFTData[2][10]) + 30) / 120 * 256 * vps)), "0.0000"));
+        QCOMPARE(f.size(), 1024 + 8);
+        QCOMPARE(f[0], QStringLiteral("1.6630"));
+        QCOMPARE(f[9], QStringLiteral("2.1165"));
+        QCOMPARE(f[1023], QStringLiteral("2.8220"));
         QCOMPARE(f[1028], QStringLiteral("SPECTRAL WINDOW: Welch"));
         QCOMPARE(f[1029], QStringLiteral("PLOT TYPE: Linear Plot"));
     }
@@ -222,8 +230,7 @@ private slots:
         saveAs(file(QStringLiteral("komma.txt")));
         click();
         const QStringList ch1 = ReadLines(file(QStringLiteral("komma.ch1data.txt")));
-        QCOMPARE(ch1[0], Platform::Format(double(tabs[1]->GetVoltsPerADCStep() * WaveData[1][0]), "0.0000"));
-        QVERIFY(ch1[0].contains(QLatin1Char(',')));
+        QCOMPARE(ch1[0], QStringLiteral("0,0236"));   // 10 counts of 0.3 V / 127
         QCOMPARE(ch1[3002], QStringLiteral("VERTICAL FULL SCALE (+/-v): 0,3"));
     }
 
