@@ -6,7 +6,6 @@
 #include "Renderer.h"
 #include "platform/Platform.h"
 
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -94,6 +93,124 @@ void ReferenceLine(QImage &img, int x0, int y0, int x1, int y1, bool wide, QRgb 
         }
     }
 }
+
+// Where two pictures differ: empty when they are the same, else the size of each or
+// the first differing pixel in reading order, its two colours and how many differ.
+QString FirstDifference(const QImage &drawn, const QImage &expected)
+{
+    if (drawn.size() != expected.size())
+        return QStringLiteral("drawn %1x%2, expected %3x%4")
+            .arg(drawn.width()).arg(drawn.height()).arg(expected.width()).arg(expected.height());
+    QString first;
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y) & 0xFFFFFF, b = expected.pixel(x, y) & 0xFFFFFF;
+            if (a == b)
+                continue;
+            if (count++ == 0)
+                first = QStringLiteral("first differing pixel (%1,%2): drawn #%3, expected #%4")
+                            .arg(x).arg(y)
+                            .arg(a, 6, 16, QLatin1Char('0'))
+                            .arg(b, 6, 16, QLatin1Char('0'));
+        }
+    return count ? first + QStringLiteral("; %1 pixels differ").arg(count) : QString();
+}
+
+// The canvas as it is meant to draw, a pixel at a time: a line is cut to the canvas
+// (pixel i covers [i - 0.5, i + 0.5)), its ends rounded to pixels and walked with
+// ReferenceLine; a box fills the pixels from its rounded corners to its rounded
+// corners; a point sets its nearest pixel. It draws no text: it counts what it was
+// asked to print.
+class ReferenceCanvas : public PictureCanvas {
+public:
+    ReferenceCanvas(int width, int height) : image(width, height, QImage::Format_RGB32) { image.fill(Qt::black); }
+
+    QImage image;
+    int printed = 0;
+
+    int InnerPixelWidth() const override { return image.width(); }
+    int InnerPixelHeight() const override { return image.height(); }
+    void Cls() override
+    {
+        image.fill(Qt::black);
+        CurrentX = CurrentY = 0;
+    }
+    void Line(double x1, double y1, double x2, double y2) override
+    {
+        CurrentX = x2;
+        CurrentY = y2;
+        double ax = ToPixelX(x1), ay = ToPixelY(y1), bx = ToPixelX(x2), by = ToPixelY(y2);
+        if (!Cut(ax, ay, bx, by))
+            return;
+        const int w = image.width(), h = image.height();
+        ReferenceLine(image, Nearest(ax, w), Nearest(ay, h), Nearest(bx, w), Nearest(by, h), DrawWidth() >= 2,
+                      Rgb(ForeColor()), Dotted());
+    }
+    void FillBox(double x1, double y1, double x2, double y2) override
+    {
+        const int w = image.width(), h = image.height();
+        const auto onCanvas = [](double v, int size) {
+            return std::isfinite(v) ? std::clamp(v, -1.0, double(size)) : (v < 0 ? -1.0 : double(size));
+        };
+        const double ax = onCanvas(ToPixelX(x1), w), bx = onCanvas(ToPixelX(x2), w);
+        const double ay = onCanvas(ToPixelY(y1), h), by = onCanvas(ToPixelY(y2), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x >= std::floor(std::min(ax, bx) + 0.5) && x <= std::floor(std::max(ax, bx) + 0.5) &&
+                    y >= std::floor(std::min(ay, by) + 0.5) && y <= std::floor(std::max(ay, by) + 0.5))
+                    image.setPixel(x, y, Rgb(ForeColor()));
+    }
+    void PSet(double x, double y) override
+    {
+        CurrentX = x;
+        CurrentY = y;
+        const double px = std::floor(ToPixelX(x) + 0.5), py = std::floor(ToPixelY(y) + 0.5);
+        if (px >= 0 && py >= 0 && px < image.width() && py < image.height())
+            image.setPixel(int(px), int(py), Rgb(ForeColor()));
+    }
+    void Print(const QString &) override { ++printed; }
+    double TextPixelWidth(const QString &text) const override { return 6.0 * text.size(); }
+    double TextPixelHeight(const QString &) const override { return 13; }
+
+private:
+    // The part of the segment inside [-0.5, size - 0.5] on both axes, by its parameter
+    // along the segment; false when none of it is.
+    bool Cut(double &ax, double &ay, double &bx, double &by) const
+    {
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+            return false;
+        double t0 = 0, t1 = 1;
+        const double dx = bx - ax, dy = by - ay;
+        const double right = image.width() - 0.5, bottom = image.height() - 0.5;
+        for (const auto &[p, q] : {std::pair{-dx, ax + 0.5}, std::pair{dx, right - ax}, std::pair{-dy, ay + 0.5},
+                                   std::pair{dy, bottom - ay}}) {
+            if (p == 0) {
+                if (q < 0)
+                    return false;
+                continue;
+            }
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1)
+            return false;
+        const double x0 = ax, y0 = ay;
+        if (t0 > 0) {
+            ax = x0 + t0 * dx;
+            ay = y0 + t0 * dy;
+        }
+        if (t1 < 1) {
+            bx = x0 + t1 * dx;
+            by = y0 + t1 * dy;
+        }
+        return true;
+    }
+    static int Nearest(double v, int size) { return std::clamp(int(std::floor(v + 0.5)), 0, size - 1); }
+};
 
 } // namespace
 
@@ -220,7 +337,8 @@ private slots:
             y = ny;
         }
         canvas.PolylineTo(path.data(), int(path.size()));
-        QCOMPARE(canvas.Image(), reference);
+        const QString difference = FirstDifference(canvas.Image(), reference);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Points beyond the canvas, far beyond it and not numbers at all: the polyline
@@ -261,7 +379,8 @@ private slots:
             apart.Line(from.x(), from.y(), to.x(), to.y());
             from = to;
         }
-        QCOMPARE(joined.Image(), apart.Image());
+        const QString difference = FirstDifference(joined.Image(), apart.Image());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(joined.CurrentX, path.back().x());
     }
 
@@ -340,32 +459,31 @@ private slots:
     }
 
     // Whole redraws without text (fonts differ between machines) on the main plot's
-    // and a full-screen canvas: the pictures hash to what the canvas drew when it set
-    // every pixel of a line one at a time. Noisy traces make dense bands, zoomed ones
-    // long steep and shallow lines and sample dots; an inverted trace, level cursors,
-    // far values and the trigger marks are in as well.
-    void scenesAsBefore_data()
+    // and a full-screen canvas set the pixels that the same drawing sets a pixel at a
+    // time. Noisy traces make dense bands, zoomed ones long steep and shallow lines
+    // and sample dots; an inverted trace, level cursors, far values and the trigger
+    // marks are in as well.
+    void scenesMatchThePixelWalk_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("horizZoom");
         QTest::addColumn<int>("vertZoom");
         QTest::addColumn<int>("noise");
-        QTest::addColumn<QByteArray>("sha1");
-        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60 << QByteArray("bdcd7329dd691677ccbb94d0d9e29f747e883ac7");
-        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20 << QByteArray("d2ed3442f14b1c00995217cfbdc9108b8806a805");
-        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20 << QByteArray("251bc3f4d0b51af2e23982a27c6753c93d63d866");
-        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120 << QByteArray("5c28af628067fc7c7a9122d3b7950f1479ce0516");
-        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20 << QByteArray("26f53b9560ab56ae5182c7d89a5bfc8c5cdbafa9");
+        QTest::newRow("main plot, dense bands") << QSize(345, 227) << 1 << 1 << 60;
+        QTest::newRow("main plot, zoomed with dots") << QSize(345, 227) << 10 << 5 << 20;
+        QTest::newRow("full screen, whole record") << QSize(1920, 1030) << 1 << 1 << 20;
+        QTest::newRow("full screen, dense bands") << QSize(1920, 1030) << 1 << 2 << 120;
+        QTest::newRow("full screen, zoomed with dots") << QSize(1920, 1030) << 10 << 5 << 20;
     }
-    void scenesAsBefore()
+    void scenesMatchThePixelWalk()
     {
         QFETCH(QSize, size);
         QFETCH(int, horizZoom);
         QFETCH(int, vertZoom);
         QFETCH(int, noise);
-        QFETCH(QByteArray, sha1);
         PlotCanvas canvas;
         canvas.resize(size);
+        ReferenceCanvas reference(size.width(), size.height());
         Drawing d;
         QRandomGenerator rng(11);
         for (int t = 1; t <= 6; ++t) {
@@ -388,11 +506,17 @@ private slots:
         d.a.TriggerSample = 1500;
         d.a.TriggerMarkOn = 1;
         d.draw(canvas);
-        const QImage &img = canvas.Image();
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (int y = 0; y < img.height(); ++y)
-            hash.addData(QByteArrayView(img.constScanLine(y), img.width() * 4));
-        QCOMPARE(hash.result().toHex(), sha1);
+        d.draw(reference);
+        QCOMPARE(reference.printed, 0);
+        // The scene is drawn: every trace shows in its colour.
+        for (int t = 1; t <= 6; ++t) {
+            int pixels = 0;
+            for (int x = 0; x < size.width(); x += 3)
+                pixels += CountInColumn(reference.image, x, Rgb(d.colours[size_t(t)]));
+            QVERIFY2(pixels > 50, qPrintable(QStringLiteral("trace %1: %2 pixels").arg(t).arg(pixels)));
+        }
+        const QString difference = FirstDifference(canvas.Image(), reference.image);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Labels and the trigger line attached to a canvas follow the renderer.
