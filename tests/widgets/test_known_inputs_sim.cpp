@@ -78,16 +78,16 @@ struct Scope {
         }
         sim.SetTrigMaster(TriggerChannel, -1);
         math = new Korvane_TabMath;
-        TabForms[15] = math;
+        TabForms[MathTabSlot] = math;
         data = new Korvane_TabData;
-        TabForms[16] = data;
+        TabForms[DataTabSlot] = data;
         for (int n = 1; n <= 2; ++n) {
-            auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[size_t(n)]);
+            Korvane_Tab1 *tab = ChannelTab(n);
             tab->ProbeType[0]->click();
             tab->VoltsKnob->setKnobValue(1);
             tab->VoltsKnob_Change();
         }
-        auto *horz = qobject_cast<Korvane_TabHorz *>(TabForms[18]);
+        Korvane_TabHorz *horz = HorzTab();
         horz->UpdateRateSlider->setSliderValue(0);
         horz->UpdateRateSlider_Change();
         main->TriggerKnob->setKnobValue(level);
@@ -110,7 +110,7 @@ struct Scope {
             main->RunButton_Click();
         delete data;
         delete math;
-        TabForms[15] = TabForms[16] = nullptr;
+        TabForms[MathTabSlot] = TabForms[DataTabSlot] = nullptr;
         qunsetenv("KORVANEX7_SIM");
         qunsetenv("KORVANEX7_SAVE_AS");
     }
@@ -302,8 +302,7 @@ void TestKnownInputsSim::linearSpectrumAmplitude()
 {
     Scope scope("modules=2;signal1=sine,854.4921875,1,0", 15, 2);
     scope.math->FFTPlotType[1]->click();
-    auto *tab = qobject_cast<Korvane_Tab1 *>(TabForms[1]);
-    tab->FFTButton_Click();
+    ChannelTab(1)->FFTButton_Click();
     QVERIFY(ChannelFFT[1]);
     QVERIFY(scope.WaitForReads(scope.Reads() + 2));
     scope.Save();
