@@ -106,7 +106,7 @@ Korvane_FullScreenTimeForm::Korvane_FullScreenTimeForm(QWidget *parent)
     Canvas->setToolTip(QStringLiteral(
         "Left click to move/bring to front, right click to bring back scope, double click to maximise"));
     for (int t = 1; t <= 6; ++t) {
-        auto *label = new PlotLabel(Canvas);
+        auto *label = new GroundMarkerLabel(Canvas);
         label->setObjectName(QStringLiteral("ChGroundLabel%1").arg(t));
         label->setFont(Platform::MakeFont(QStringLiteral("KorvaneX7"), 18));
         label->setText(t < 5 ? QString(QChar('A' + t - 1)) : (t == 5 ? QStringLiteral("R") : QStringLiteral("S")));

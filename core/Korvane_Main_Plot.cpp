@@ -68,17 +68,6 @@ int PixelPos(double twips, double twipsPerPixel)
     return int(std::lround(std::clamp(p, -10000.0, 10000.0)));
 }
 
-// A ground marker keeps the mouse to itself: a press on it must not reach the
-// plot underneath, where a left press would set the trigger level.
-class GroundMarkerLabel : public PlotLabel {
-public:
-    using PlotLabel::PlotLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
-};
 
 } // namespace
 

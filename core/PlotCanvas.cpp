@@ -731,3 +731,7 @@ void PlotLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.drawImage(0, 0, m_picture);
 }
+
+void GroundMarkerLabel::mousePressEvent(QMouseEvent *e) { e->accept(); }
+void GroundMarkerLabel::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
+void GroundMarkerLabel::mouseDoubleClickEvent(QMouseEvent *e) { e->accept(); }

@@ -238,3 +238,17 @@ private:
     QSize m_pictureSize;
     Qt::Alignment m_pictureAlignment;
 };
+
+// A channel's ground marker on a plot. It keeps the mouse to itself: a press on it
+// must not reach the plot underneath, where a left press would set the trigger level
+// on the main window or start a drag on the full-screen window, and a right press
+// would send the full-screen window back.
+class GroundMarkerLabel : public PlotLabel {
+public:
+    using PlotLabel::PlotLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+};

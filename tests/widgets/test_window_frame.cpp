@@ -14,6 +14,7 @@
 #include "toolkit/KnobControl1.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -65,6 +66,7 @@ private slots:
     void fullScreenSettingsLineAndLayout();
     void fullScreenDoubleClickFillsTheScreen();
     void fullScreenTriggerLineFollowsTheMainOne();
+    void fullScreenGroundMarkersKeepPresses();
     void missingGuideIsReported();
 
 private:
@@ -419,6 +421,44 @@ void TestWindowFrame::fullScreenTriggerLineFollowsTheMainOne()
     QVERIFY(!form->TriggerLine->isHidden());
     main->SetTriggerLinesVisible(false);
     QVERIFY(form->TriggerLine->isHidden());
+}
+
+// A press on a ground marker of the full-screen window stays with the marker, as on
+// the main window: no drag starts, the window is not sent back, and a double click
+// does not fill the screen. The same presses on the plot beside it do reach it.
+void TestWindowFrame::fullScreenGroundMarkersKeepPresses()
+{
+    Korvane_Main *main = rig->main;
+    std::fill(std::begin(WaveData[1]), std::end(WaveData[1]), 0.0f);
+    ChannelOn[1] = true;
+    main->FullScreenButton_Click();
+    Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
+    form->move(50, 60);
+    form->resize(400, 300);
+    QApplication::processEvents();
+    main->PlotNow();
+    QLabel *marker = form->ChGroundLabel[1];
+    QVERIFY(marker->isVisible());
+    QSignalSpy plotPresses(form->Canvas, &PlotCanvas::MouseDown);
+    const QPoint at = marker->rect().center();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mousePress(marker, button, Qt::NoModifier, at);
+        TestSupport::Move(*marker, at + QPoint(40, 30), button);
+        QTest::mouseRelease(marker, button, Qt::NoModifier, at + QPoint(40, 30));
+    }
+    QTest::mouseDClick(marker, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(plotPresses.count(), 0);
+    QCOMPARE(form->pos(), QPoint(50, 60));
+    QCOMPARE(form->size(), QSize(400, 300));
+
+    // Beside the marker the plot hears the press, and a left press drags the window.
+    const QPoint beside = form->Canvas->mapFromGlobal(marker->mapToGlobal(at)) + QPoint(0, 60);
+    QTest::mousePress(form->Canvas, Qt::LeftButton, Qt::NoModifier, beside);
+    TestSupport::Move(*form->Canvas, beside + QPoint(40, 30), Qt::LeftButton);
+    QTest::mouseRelease(form->Canvas, Qt::LeftButton, Qt::NoModifier, beside + QPoint(40, 30));
+    QCOMPARE(plotPresses.count(), 1);
+    QCOMPARE(form->pos(), QPoint(90, 90));
+    ChannelOn[1] = false;
 }
 
 void TestWindowFrame::missingGuideIsReported()
