@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 
 using kx7sim::kMaxModules;
@@ -48,15 +49,21 @@ inline void Ready()
 }
 
 // One line per call, written and flushed at once so a reader sees it while the program runs.
+// Numbers are written as in the "C" locale whatever locale the host program has set: with
+// a decimal comma an argument such as 1,5e-07 would read as two.
 void Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Trace(const char *format, ...)
 {
     if (!g_trace)
         return;
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t previous = c ? uselocale(c) : locale_t(nullptr);
     va_list args;
     va_start(args, format);
     std::vfprintf(g_trace, format, args);
     va_end(args);
+    if (previous)
+        uselocale(previous);
     std::fputc('\n', g_trace);
     std::fflush(g_trace);
 }

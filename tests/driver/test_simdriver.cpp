@@ -130,6 +130,7 @@ private slots:
     void traceFormat();
     void configErrors();
     void configNumbersUnderACommaLocale();
+    void traceNumbersUnderACommaLocale();
 };
 
 void TestSimDriver::identityAndEnumeration()
@@ -1154,6 +1155,47 @@ void TestSimDriver::configNumbersUnderACommaLocale()
     const std::vector<float> a = ReadBlock(1);
     QCOMPARE(*std::min_element(a.begin(), a.end()), 8.0f);
     QCOMPARE(*std::max_element(a.begin(), a.end()), 8.0f);
+}
+
+// The trace reads the same whatever locale the host program set: a decimal comma
+// would make "1,5e-07" of a stop period and split one argument into two.
+void TestSimDriver::traceNumbersUnderACommaLocale()
+{
+    const CommaCLocale commaC;
+    if (!commaC.Active())
+        QSKIP("no locale with a decimal comma can be had here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trace.txt");
+    qputenv("KORVANEX7_SIM_TRACE", QFile::encodeName(path));
+    qputenv("KORVANEX7_SIM", "modules=1");
+    KorvaneX7Drvr_OpenDrvr();
+    int32_t port = -2, channel = -2;
+    KorvaneX7Drvr_Enumerate(&port, &channel);
+    KorvaneX7Drvr_OpenAndReset(1);
+    KorvaneX7Drvr_SetOffset(1, -12.5f);
+    KorvaneX7Drvr_SetTrigThresh(1, 0.25f);
+    KorvaneX7Drvr_GetSamplePeriod(0, 1.5e-7f);
+    float buf[2048] = {};
+    int32_t result = 0;
+    KorvaneX7Drvr_FFT(buf, 2048, 0.5, 1, &result);
+    qputenv("KORVANEX7_SIM_TRACE", "");
+    KorvaneX7Drvr_OpenDrvr(); // stops tracing
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected = {
+        "OpenDrvr() = 1",
+        "Enumerate(-2,-2) = 1",
+        "OpenAndReset(1) = -1",
+        "SetOffset(1,-12.5)",
+        "SetTrigThresh(1,0.25)",
+        "GetSamplePeriod(0,1.5e-07) = 1.5e-07",
+        "FFT(*,2048,0.5,1,*)",
+    };
+    QCOMPARE(lines, expected);
+    // The host's locale is left as it was.
+    QCOMPARE(*std::localeconv()->decimal_point, ',');
 }
 
 QTEST_GUILESS_MAIN(TestSimDriver)
