@@ -20,6 +20,20 @@ QString &FolderOverride()
 }
 } // namespace
 
+// An entry is one line of the file, with its time stamp at the end: a text that
+// holds line breaks (a message box's lines joined with CR LF) has each break, CR LF,
+// LF or CR, written as one blank.
+static QString OneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return out;
+}
+
 void DebugLog::setFolderForTests(const QString &folder) { FolderOverride() = folder; }
 
 // A time format without its time-zone field: every unquoted run of 't' goes,
@@ -144,8 +158,8 @@ void DebugLog::PrintLog(const QString &Text)
         m_enabled = false;
         return;
     }
-    const QString line = QString(m_indent, QLatin1Char(' ')) + Text + QStringLiteral("   (@ ") + GeneralDateTimeText() +
-                         QStringLiteral(")\r\n");
+    const QString line = QString(m_indent, QLatin1Char(' ')) + OneLine(Text) + QStringLiteral("   (@ ") +
+                         GeneralDateTimeText() + QStringLiteral(")\r\n");
     const QByteArray bytes = line.toLocal8Bit();
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file) != size_t(bytes.size()) || std::fflush(m_file) != 0) {
         std::fclose(m_file);

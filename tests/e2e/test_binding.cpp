@@ -71,7 +71,8 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
-        p.start(program, {});
+        // In debug mode, so that the log shows how the failure is recorded.
+        p.start(program, {QStringLiteral("DEBUG")});
         QVERIFY(p.waitForStarted(30000));
         QVERIFY2(p.waitForFinished(60000), "the program did not end");
         QVERIFY2(p.exitStatus() == QProcess::NormalExit, "the program crashed");
@@ -85,6 +86,27 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("MSGBOX\n")), 1);
         QVERIFY2(text.contains(QStringLiteral("libKorvaneX7Drvr.so")), qPrintable(text));
         QVERIFY2(text.contains(expectedText), qPrintable(text));
+
+        // The log holds the failure as one entry on one line, time-stamped like the
+        // others, between the run's two banners.
+        QFile logFile(dir.filePath(QStringLiteral("KorvaneX7log.txt")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLocal8Bit(logFile.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.takeLast(), QString());
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY(lines.takeFirst().contains(QStringLiteral("START")));
+        QVERIFY(lines.takeLast().contains(QStringLiteral("STOP")));
+        int failures = 0;
+        for (const QString &line : lines) {
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && line.contains(QStringLiteral("   (@ ")) &&
+                         line.endsWith(QLatin1Char(')')),
+                     qPrintable(line));
+            if (line.contains(expectedText)) {
+                ++failures;
+                QVERIFY2(line.contains(QStringLiteral("libKorvaneX7Drvr.so")), qPrintable(line));
+            }
+        }
+        QCOMPARE(failures, 1);
     }
 };
 

@@ -111,6 +111,35 @@ private slots:
         QVERIFY(!QFile::exists(automationPath()));
     }
 
+    // A text with line breaks (a message joined with CR LF, as the driver binding's
+    // is) stays one entry on one line, its time stamp at the end.
+    void lineBreaksStayInTheEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CR LF") << "could not be loaded (operation OpenDrvr).\r\nno such file"
+                               << "could not be loaded (operation OpenDrvr). no such file";
+        QTest::newRow("LF") << "first\nsecond" << "first second";
+        QTest::newRow("CR") << "first\rsecond" << "first second";
+        QTest::newRow("two breaks") << "a\r\n\nb" << "a  b";
+        QTest::newRow("break at the end") << "text\r\n" << "text ";
+    }
+    void lineBreaksStayInTheEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        DebugLog log;
+        log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
+        log.IncIndent();
+        log.PrintLog(text);
+        log.CloseLog();
+        const QList<QByteArray> lines = Lines(ReadAll(logPath()));
+        QCOMPARE(lines.size(), 3);
+        const QString entry = QString::fromLocal8Bit(lines[1]);
+        QVERIFY2(entry.startsWith(QStringLiteral("    ") + written + QStringLiteral("   (@ ")), qPrintable(entry));
+        QVERIFY2(entry.endsWith(QLatin1Char(')')), qPrintable(entry));
+    }
+
     // Runs follow each other in the same file; what it held stays.
     void appendsRuns()
     {
