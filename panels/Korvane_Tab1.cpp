@@ -528,6 +528,14 @@ QString Korvane_Tab1::CalDataAppName(const QString &serial)
     return SettingsAppName + QStringLiteral("_CalData_") + serial;
 }
 
+// The calibration follows the module by its serial number. Without one (the
+// demonstration's channels, a module whose serial cannot be read) there is no module
+// to keep it for: such a channel starts without nulls and keeps none.
+bool Korvane_Tab1::HasCalibrationStore(const QString &serial)
+{
+    return !serial.trimmed().isEmpty();
+}
+
 static void SetOption(QRadioButton *option, bool value, const std::function<void()> &click)
 {
     // An option set on by the program raises its click, as one set by the user does;
@@ -572,6 +580,12 @@ void Korvane_Tab1::RestoreTabSettings()
     VoltsKnob->setKnobValue(s.Whole(QStringLiteral("VoltsKnob"), 0));
     OffsetKnob->setKnobValue(s.Whole(QStringLiteral("OffsetKnob"), 0));
 
+    if (!HasCalibrationStore(ScopeSerial[ch])) {
+        for (float &null : NullOffset[ch])
+            null = 0.0f;
+        return;
+    }
+
     // A null is a measured mean level less the ground offset: both within the ADC's
     // +-127 counts, so no module produces one beyond +-254 counts. A stored value beyond
     // that (a damaged or hand-edited file) would shift every sample of the range; it
@@ -611,6 +625,8 @@ void Korvane_Tab1::Form_Unload()
     save("ProbeType1", Platform::BoolText(ProbeType[1]->isChecked()));
     save("VoltsKnob", Platform::LongToText(VoltsKnob->KnobValue()));
     save("OffsetKnob", Platform::LongToText(OffsetKnob->KnobValue()));
+    if (!HasCalibrationStore(ScopeSerial[ch]))
+        return;
     const QString calApp = CalDataAppName(ScopeSerial[ch]);
     for (int r = 0; r < 3; ++r)
         Platform::SaveSetting(calApp, QStringLiteral("OffsetNull"), QStringLiteral("Range%1").arg(r),

@@ -60,6 +60,7 @@ public:
     // Settings names.
     QString SettingsSection() const;            // "Channel" + tag + "Settings" + suffix
     static QString CalDataAppName(const QString &serial);  // app name + "_CalData_" + serial
+    static bool HasCalibrationStore(const QString &serial);  // a module with a serial number
 
     // ---- Handlers (public so that tests and other windows can drive them as a user would) ----
     void VoltsKnob_KnobXlateValue(int value, QString &text);

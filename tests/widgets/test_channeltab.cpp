@@ -15,7 +15,9 @@
 #include "toolkit/KnobControl1.h"
 
 #include <QLabel>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -660,7 +662,6 @@ private slots:
         QTest::newRow("slash") << "SN/1" << "SN_1";
         QTest::newRow("parent folder") << "../../x" << ".._.._x";
         QTest::newRow("blanks") << "A B" << "A_B";
-        QTest::newRow("empty") << "" << "_";
     }
     void calibrationFollowsTheSerial()
     {
@@ -683,6 +684,37 @@ private slots:
         QVERIFY(QFileInfo(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(serial)))
                     .absoluteFilePath()
                     .startsWith(config->path() + "/"));
+    }
+
+    // A channel without a serial number (the demonstration's, or a module whose serial
+    // reads empty) has no module to keep a calibration for: nothing is written, and a
+    // store left under the empty name by an earlier run is not read either.
+    void noSerialNoCalibrationStore_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "  ";
+    }
+    void noSerialNoCalibrationStore()
+    {
+        QFETCH(QString, serial);
+        const QString stray = Korvane_Tab1::CalDataAppName(serial);
+        Platform::SaveSetting(stray, "OffsetNull", "Range1", "4.5");
+        Platform::FlushSettings();
+        ScopeSerial[1] = serial;
+        NullOffset[1][1] = 9.0f;
+        tab(1)->RestoreTabSettings();
+        QCOMPARE(NullOffset[1][1], 0.0f);
+
+        QVERIFY(QFile::remove(Platform::SettingsFilePath(stray)));
+        NullOffset[1][1] = 2.5f;
+        tab(1)->Form_Unload();
+        Platform::FlushSettings();
+        const QDir folder = QFileInfo(Platform::SettingsFilePath(SettingsAppName)).dir();
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+                 QStringList{QFileInfo(Platform::SettingsFilePath(SettingsAppName)).fileName()});
+        // The channel's own settings are kept as ever.
+        QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel1Settings", "ChannelOn", "absent"), QStringLiteral("True"));
     }
 
     void calibrationValues_data()
