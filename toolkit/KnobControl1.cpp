@@ -310,6 +310,21 @@ void KnobControl1::Layout()
     double D = (m_valueAlign == 3 && W - w > 40) ? W - w : W;
     // A control smaller than its margins gets an empty disk, not a negative one.
     D = std::max(0.0, D - 2 * Margin);
+    const int textH = int(std::ceil(fm.height()));
+    const double barCap = 200.0 / Platform::TwipsPerPixelY();
+    // The disk, the value text and the fine-adjustment bar stack down the control. A
+    // control sized to end above the bar (the zoom knobs) hides it; one whose lower
+    // edge would cut the bar to a sliver (one too short for its disk, text and bar)
+    // gets a smaller disk instead, so that the bar shows whole.
+    {
+        const bool textBelow = m_valueAlign < 1 || m_valueAlign > 3;
+        const int above = textBelow ? textH : 1;   // from the text box's top to the bar's
+        auto barTop = [&](double d) { return std::lround(Margin + d + 3) + above; };
+        auto barBottom = [&](double d) { return barTop(d) + std::lround(std::min(0.2 * d, barCap)); };
+        if (barTop(D) < height())
+            while (D > 0 && barBottom(D) > height())
+                D = std::max(0.0, std::floor(D) - 1);
+    }
     m_diskSize = D;
     m_diskLeft = (W - D) / 2;
     m_diskTop = Margin;
@@ -317,7 +332,6 @@ void KnobControl1::Layout()
     m_diskCentreX = m_diskLeft + D / 2 - 1;
     m_diskCentreY = m_diskTop + D / 2 - 1;
 
-    const int textH = int(std::ceil(fm.height()));
     const int boxTop = int(std::lround(m_diskTop + D + 3));
     m_textbox->setGeometry(0, boxTop, int(W), textH);
     {
@@ -329,7 +343,7 @@ void KnobControl1::Layout()
     m_textbox->setEnabled(!m_valueFormat.isEmpty());
 
     // The fine-adjustment bar.
-    const double barH = std::min(0.2 * D, 200.0 / Platform::TwipsPerPixelY());
+    const double barH = std::min(0.2 * D, barCap);
     int barTop = boxTop + textH;
     m_scrollStep = (m_max != 0 && m_max - m_min >= 10) ? (m_max - m_min) / 10 : 1;
 
@@ -337,6 +351,11 @@ void KnobControl1::Layout()
     QPalette lp = m_label->palette();
     lp.setColor(QPalette::WindowText, Colour(m_textColor));
     m_label->setAutoFillBackground(m_valueAlign != 1);
+    // A value on the disk is read over the zero button in the disk's middle, which
+    // would otherwise hide it; the mouse goes through it to the button and the disk.
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents, m_valueAlign == 1);
+    if (m_valueAlign == 1)
+        m_label->raise();
     switch (m_valueAlign) {
     case 1:
         m_label->setGeometry(int(std::lround(m_diskCentreX - W / 2)), int(std::lround(m_diskCentreY - textH / 2.0)), int(W), textH);

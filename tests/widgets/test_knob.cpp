@@ -753,6 +753,53 @@ private slots:
         k.grab();
     }
 
+    // The fine-adjustment bar shows whole or not at all: a knob too short for its disk,
+    // value text and bar at the full width's disk (the main window's trigger knob,
+    // 85 x 89 pixels) gets a smaller disk; one sized to end above the bar (the zoom
+    // knobs, their value on the disk) keeps its disk and hides the bar; one with room
+    // enough keeps the disk the width gives it.
+    void barShowsWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QString>("bar");   // "whole" with the width's disk, "smaller disk", "hidden"
+        QTest::newRow("room enough") << QSize(130, 150) << 0 << "whole";
+        QTest::newRow("trigger knob") << QSize(85, 89) << 0 << "smaller disk";
+        QTest::newRow("timebase knob") << QSize(85, 96) << 0 << "smaller disk";
+        QTest::newRow("zoom knob") << QSize(59, 45) << 1 << "hidden";
+        QTest::newRow("text above, short") << QSize(85, 80) << 2 << "smaller disk";
+    }
+    void barShowsWholeOrNotAtAll()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, align);
+        QFETCH(QString, bar);
+        KnobControl1 k;
+        k.resize(size);
+        k.setKnobValueFormat(QStringLiteral("0\\% trig"));   // lays out
+        k.setKnobValueAlign(align);
+        const QRect r = k.ScrollerRect();
+        const double widthDisk = (size.width() - 28) / 2.0;
+        if (bar == QLatin1String("hidden")) {
+            QCOMPARE(k.DiskRadius(), widthDisk);
+            QVERIFY2(r.top() >= size.height(), qPrintable(QStringLiteral("bar top %1").arg(r.top())));
+            return;
+        }
+        // Whole: inside the control, a fifth of the disk high (at most 200 twips).
+        QVERIFY2(QRect(QPoint(0, 0), size).contains(r), qPrintable(QStringLiteral("bar %1,%2 %3x%4")
+                                                                    .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        const double D = 2 * k.DiskRadius();
+        QCOMPARE(r.height(), int(std::lround(std::min(0.2 * D, 200.0 / Platform::TwipsPerPixelY()))));
+        QCOMPARE(r.width(), int(std::lround(D)));
+        if (bar == QLatin1String("whole")) {
+            QCOMPARE(k.DiskRadius(), widthDisk);
+        } else {
+            QVERIFY(k.DiskRadius() < widthDisk);
+            // As large as the height allows: the bar reaches the control's lower edge.
+            QVERIFY2(r.bottom() >= size.height() - 2, qPrintable(QStringLiteral("bar ends at %1").arg(r.bottom())));
+        }
+    }
+
     void hiddenKnob()
     {
         KnobControl1 k;
