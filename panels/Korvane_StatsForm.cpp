@@ -152,8 +152,13 @@ Korvane_StatsForm::Korvane_StatsForm(QWidget *parent) : QWidget(parent, Qt::Tool
 void Korvane_StatsForm::Build()
 {
     const QFont rowFont = Platform::MakeFont(QStringLiteral("MS Sans Serif"), 8);
-    static const int lefts[6] = {0, 0, 240, 750, 1425, 2220};
-    static const int widths[6] = {0, 285, 525, 675, 675, 825};
+    // Each label is wide enough for the longest text of its column: centred in a label
+    // too narrow, a text loses its first and last letters. The frequency ("1000.00KHz",
+    // "low signal") takes the row from the peak-to-peak column's end to the box's inner
+    // edge; the volts/div ("0.03bw") reaches a pixel further to each side, round the
+    // same centre.
+    static const int lefts[6] = {0, 0, 225, 750, 1425, 2130};
+    static const int widths[6] = {0, 285, 555, 675, 675, 945};
     int top = FirstRowTopTwips;
     for (int n = 1; n <= 6; ++n) {
         if (!ChannelInUse[size_t(n)] || ChStats[size_t(n)])

@@ -13,6 +13,7 @@
 #include "toolkit/KnobControl1.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -100,7 +101,12 @@ QString Dec(QString s) { return s.replace(QLatin1Char('.'), Platform::DecimalSig
 class TestStatsWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        // The fonts the program names are drawn in their stand-ins, as the program does.
+        Platform::InstallFontSubstitutes();
+    }
 
     void rowsOfTheChannelsInUse_data()
     {
@@ -380,6 +386,41 @@ private slots:
                             Qt::NoModifier);
         QCoreApplication::sendEvent(rig.form.get(), &release);
         QTRY_COMPARE_WITH_TIMEOUT(rig.form->pos(), start + QPoint(40, 25), 2000);
+    }
+
+    // The longest text each column can show fits its label whole: centred in a label
+    // too narrow, a text loses its first and last letters ("l000.00KHz").
+    void longestTextsFit_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("V/div, x1 probe, band-limited") << "1ChStats_2" << "0.03bw";
+        QTest::newRow("V/div, x10 probe, band-limited") << "1ChStats_2" << "30bw";
+        QTest::newRow("Vavg, offset to the far end") << "1ChStats_3" << "-600.00";
+        QTest::newRow("Vpk-pk over range at 30 V/div") << "1ChStats_4" << ">602.36";
+        QTest::newRow("Freq in KHz") << "4ChStats_5" << "1000.00KHz";
+        QTest::newRow("Freq in MHz") << "4ChStats_5" << "1000.00MHz";
+        QTest::newRow("Freq in Hz") << "4ChStats_5" << "1000.00Hz";
+        QTest::newRow("Freq too few crossings") << "4ChStats_5" << "low signal";
+        QTest::newRow("math Freq") << "6ChStats_5" << "1000.00KHz";
+        QTest::newRow("level cursor") << "1CursStats_1" << "-600.00";
+        QTest::newRow("time cursor") << "3CursStats_6" << "-600.00";
+    }
+    void longestTextsFit()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        StatsRig rig(0xF);
+        rig.form->show();
+        QLabel *l = rig.form->findChild<QLabel *>(label);
+        QVERIFY(l);
+        l->setText(text);
+        const QRectF ink = QFontMetricsF(l->font()).tightBoundingRect(text);
+        const int room = l->contentsRect().width();
+        QVERIFY2(ink.width() <= room, qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(ink.width()).arg(room)));
+        // Inside its row's box, clear of the box's border.
+        QFrame *box = qobject_cast<QFrame *>(l->parentWidget());
+        QVERIFY(box->contentsRect().contains(l->geometry()));
     }
 
     void screenshot()
