@@ -209,6 +209,12 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     DemoLabel->setObjectName(QStringLiteral("DemoLabel"));
     DemoLabel->setGeometry(LayoutRect(MainLayout::DemoLabel));
     DemoLabel->setAlignment(Qt::AlignCenter);
+    // White, which every skin's body keeps legible (the skins are drawn for it).
+    {
+        QPalette p = DemoLabel->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        DemoLabel->setPalette(p);
+    }
     DemoLabel->hide();
 
     // Timers

@@ -260,23 +260,32 @@ def sample_pixel(r):
 
 # ---------------------------------------------------------------- skins
 
+# Colours that carry text keep it legible (WCAG contrast 4.5:1 or more, which
+# tests/widgets/test_skin_contrast.cpp measures on the drawn window):
+#   knob   the knobs' wells: their value texts are black on the skin colour sampled
+#          there, so the wells are mid-tones (black on them 5.3:1 or more), light
+#          enough for the text and dark enough for the light marker ticks;
+#   trig   the trigger buttons' faces, which carry white captions;
+#   readout the strip behind the acquisition-mode line under the plot, whose text
+#          is white, and red during repetitive sampling (red on it 4.9:1 or more).
+# The body carries the demonstration label's white text.
 SKIN_PALETTES = {
     # the built-in skin
     "steel": dict(base=(92, 100, 112), light=(150, 158, 172), dark=(44, 48, 56), bezel=(58, 64, 74),
-                  bar=(36, 40, 48), button=(70, 78, 90), trig=(150, 36, 36), knob=(64, 72, 86),
-                  slider=(80, 88, 100), accent=(220, 180, 70), title=(230, 236, 244)),
+                  bar=(36, 40, 48), button=(70, 78, 90), trig=(150, 36, 36), knob=(128, 136, 150),
+                  slider=(80, 88, 100), accent=(220, 180, 70), title=(230, 236, 244), readout=(8, 9, 11)),
     "blue": dict(base=(36, 70, 130), light=(96, 136, 200), dark=(14, 30, 62), bezel=(22, 44, 88),
-                 bar=(16, 28, 56), button=(30, 56, 108), trig=(200, 120, 20), knob=(24, 48, 96),
-                 slider=(50, 90, 156), accent=(250, 210, 90), title=(220, 232, 255)),
+                 bar=(16, 28, 56), button=(30, 56, 108), trig=(170, 90, 0), knob=(110, 140, 196),
+                 slider=(50, 90, 156), accent=(250, 210, 90), title=(220, 232, 255), readout=(3, 6, 13)),
     "green": dict(base=(52, 104, 60), light=(112, 168, 112), dark=(20, 44, 24), bezel=(32, 70, 38),
-                  bar=(18, 40, 22), button=(40, 84, 48), trig=(170, 40, 30), knob=(34, 74, 40),
-                  slider=(70, 128, 76), accent=(230, 230, 120), title=(226, 250, 226)),
+                  bar=(18, 40, 22), button=(40, 84, 48), trig=(170, 40, 30), knob=(112, 156, 112),
+                  slider=(70, 128, 76), accent=(230, 230, 120), title=(226, 250, 226), readout=(4, 10, 5)),
     "graphite": dict(base=(44, 44, 48), light=(100, 100, 108), dark=(16, 16, 18), bezel=(28, 28, 32),
-                     bar=(12, 12, 14), button=(36, 36, 40), trig=(0, 120, 200), knob=(30, 30, 34),
-                     slider=(60, 60, 66), accent=(0, 200, 170), title=(210, 210, 216)),
+                     bar=(12, 12, 14), button=(36, 36, 40), trig=(0, 100, 180), knob=(128, 128, 136),
+                     slider=(60, 60, 66), accent=(0, 200, 170), title=(210, 210, 216), readout=(6, 6, 7)),
     "copper": dict(base=(140, 80, 44), light=(206, 144, 96), dark=(64, 32, 14), bezel=(96, 52, 26),
-                   bar=(48, 24, 10), button=(116, 64, 32), trig=(40, 90, 160), knob=(104, 56, 28),
-                   slider=(168, 104, 60), accent=(255, 220, 150), title=(255, 236, 210)),
+                   bar=(48, 24, 10), button=(116, 64, 32), trig=(40, 90, 160), knob=(196, 140, 96),
+                   slider=(168, 104, 60), accent=(255, 220, 150), title=(255, 236, 210), readout=(14, 8, 4)),
 }
 SKIN_FILES = ["blue", "green", "graphite", "copper"]
 # The transparent colour is whatever the top-right pixel holds; one skin uses
@@ -386,6 +395,10 @@ def make_skin(p, corners, key=KEY):
     shape([(480, 33, 610, 85, 6), (532, 78, 592, 169, 6)], p["button"])
     shape([(43, 389, 74, 421, 5)], p["button"])
     shape([(523, 363, 570, 396, 5), (549, 383, 600, 420, 5)], p["trig"])
+
+    # the strip behind the acquisition-mode line
+    x0, y0, x1, y1 = px_rect(LAYOUT["AcqModeLabel"])
+    c.rect(x0, y0, x1, y1, p["readout"])
 
     # the cursor bars and the plot
     for name in ("VertCursorBar", "HorizCursorBar"):
