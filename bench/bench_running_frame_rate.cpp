@@ -48,7 +48,7 @@
 // the traced runs: the least is the program's own cost, and the most is printed
 // beside it.
 //
-// The cost of drawing a frame: at the slow rows a frame takes up to 42 ticks, and
+// The cost of drawing a frame: at the slow rows a frame takes up to 122 ticks, and
 // each tick that only waits for the record costs the program a wake of its event
 // loop (about 0.1 ms here). So the runs without the trace also carry a probe
 // (frame_cost_probe, loaded with LD_PRELOAD; a few microseconds a wake, which the
