@@ -251,7 +251,9 @@ void Stack::SetComparator(Module &m, const Comparator &c)
 // since then must be kept.
 double Stack::OldestInUse(double now) const
 {
-    double oldest = now;
+    // A capture started from now on may read a record's time back (the newest record a
+    // waiting capture holds when it is ended).
+    double oldest = now - double(kSampleDepth + 1) * CurrentPeriod();
     auto consider = [&](const std::shared_ptr<Run> &r) {
         if (!r || !r->started || r->period <= 0)
             return;
