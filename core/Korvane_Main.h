@@ -1,8 +1,9 @@
 // The main scope window: borderless, shaped by its skin picture; holds the run
 // controls, timebase, trigger controls, the plot and the timers that drive
-// acquisition. Controls are public members named as everywhere else in the
-// program; handlers are Control_Event member functions connected to the
-// controls' signals.
+// acquisition. Controls are members named as everywhere else in the program (and
+// as the automation script addresses them); handlers are Control_Event member
+// functions connected to the controls' signals. Public is what start-up and the
+// other windows use; the rest is the window's own.
 #pragma once
 
 #include "CursorBar.h"
@@ -24,6 +25,10 @@ class PlotCanvas;
 
 class Korvane_Main : public QWidget {
     Q_OBJECT
+    // Tests observe the state machine and the window's own state, and raise its
+    // timers' events, through this one class (tests/support/MainWindowProbe.h).
+    friend class MainWindowProbe;
+
 public:
     explicit Korvane_Main(QWidget *parent = nullptr);
     ~Korvane_Main() override;
@@ -31,9 +36,78 @@ public:
     // The window's creation event: the initial acquisition and window state.
     void Form_Initialize();
 
+    // ================= Controls other windows reach =================
+    QLabel *Image1 = nullptr;                 // skin picture covering the window; start-up shapes the window to it
+    QLabel *DemoLabel = nullptr;              // "Demo Mode !", "DEBUG MODE !", "No Scopes In Use !" (start-up)
+    KnobControl1 *TimeBaseKnob = nullptr;     // the full-screen window's settings line shows its text
+    PlotCanvas *MainPlotCanvas = nullptr;     // the math tab prints its warning on it
+    std::array<QLabel *, 7> ChGroundLabel{};  // 1..6, on MainPlotCanvas; the math tab shows its markers
+    // Cursor handles on the cursor bars (Korvane_Main_Cursors.cpp); start-up and the
+    // cursor tab show and hide them.
+    std::array<CursorHandle *, 3> VertCursorHandle{};
+    std::array<CursorHandle *, 3> HorizCursorHandle{};
+    QTimer *RunTimer = nullptr;               // acquisition tick (the horizontal tab sets its interval)
+    QTimer *AutoTriggerTimer = nullptr;       // 250 ms: frame rate, statistics, auto-trigger counters (started by start-up)
+    QTimer *TabTimer = nullptr;               // 50 ms tab docking (started by start-up)
+    QTimer *IDTimer = nullptr;                // 4000 ms: ends identify (started by a channel tab)
+    // The full-screen window's canvas, drawn while the full-screen window is open; set
+    // by that window when it is created, with the operation that refreshes its
+    // information line.
+    PlotCanvas *FullScreenCanvas = nullptr;
+    void (*FullScreenRefreshAppInfo)() = nullptr;
+
+    // ================= Operations start-up and other windows call =================
+    // The acquisition tick (Korvane_Main_Acquisition.cpp).
+    void RunTimer_Timer();
+    // Starts or stops the acquisition.
+    void RunButton_Click();
+    // The trigger knob's done event: the trigger level goes to the modules.
+    void TriggerKnob_Done();
+    // The pretrigger slider's change: the pretrigger goes to the modules.
+    void PretriggerSlider_Change();
+    // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
+    // while SuppressUpdates is set. Reads the cursor tab's switches (Korvane_TabCurs) and the
+    // math tab's spectrum plot type and window (without a math tab: dB plot, window 0); a cursor
+    // tab that is not there yet reads as cursors off.
+    void PlotNow();
+    // Computes the math traces, rows 5 and 6 of WaveData (Korvane_Main_Math.cpp).
+    void DoMaths();
+    // Place a cursor's handle for a time (seconds from the record start) or a level
+    // (counts); nothing happens while that cursor is switched off on the cursor tab.
+    void MoveVertCursorHandle(int32_t index, double time);
+    void MoveHorizCursorHandle(int32_t index, double level);
+    // Brings the statistics window to the top.
+    void SetDefaultLayering();
+    void Form_Activate();
+    // The docking tick: keeps the tab windows beside this window.
+    void TabTimer_Timer();
+    // The main window's own settings section ("ScopeSettings" + SettingsSuffix): read and
+    // applied once at start-up (Korvane_Main_Settings.cpp).
+    void RestoreScopeSettings();
+    // Closes the program: settings saved, modules and driver closed, process ended.
+    void CloseButton_Click();
+    // Skins (Korvane_Main_Skins.cpp). Lists the folder's skin files into SkinFiles and
+    // SkinColourList; hides the picker when there is none.
+    void ListSkins(const QString &folder);
+    void SkinColourImage_Click();
+    // Applies the skin SkinIndex (-1: the picture in place) and colours the controls from it.
+    void SetControlColorsToMatchSkin();
+    // Colour 0x00BBGGRR of pixel (x, y) of SkinDIB, -1 outside it.
+    int32_t GetDIBPixel(double x, double y) const;
+
+    // The status box's text and colour as shown.
+    QString TriggerStatusText() const;
+    int32_t TriggerStatusColour() const;
+    // Records drawn since start-up (FrameCount starts again every 250 ms): automation
+    // scripts wait on it (`waitfor MS frames N`).
+    uint64_t FramesDrawn() const { return FramesDrawnCount; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // ================= Controls =================
-    // Frame (skin picture, docking anchor, frame buttons)
-    QLabel *Image1 = nullptr;                 // skin picture covering the window; a press drags it
+    // Frame (docking anchor, frame buttons)
     QLabel *TabSliderAnchorImage = nullptr;   // docking anchor of the tab windows (no picture)
     ButtonControl1 *CloseButton = nullptr;
     ButtonControl1 *MinimiseButton = nullptr;
@@ -46,21 +120,12 @@ public:
     QComboBox *SkinColourList = nullptr;      // skin names (never shown); each entry's data is its file name
     QStringList SkinFiles;                    // file list of the skins folder, by name
     QString SkinFolder;                       // the folder SkinFiles lists, ending in a separator
-    // Lists the folder's skin files into SkinFiles and SkinColourList; hides the picker
-    // when there is none.
-    void ListSkins(const QString &folder);
-    void SkinColourImage_Click();
-    // Applies the skin SkinIndex (-1: the picture in place) and colours the controls from it.
-    void SetControlColorsToMatchSkin();
-    // Colour 0x00BBGGRR of pixel (x, y) of SkinDIB, -1 outside it.
-    int32_t GetDIBPixel(double x, double y) const;
 
     // Run control
     ButtonControl1 *RunButton = nullptr;
     ButtonControl1 *OnceButton = nullptr;
 
     // Timebase
-    KnobControl1 *TimeBaseKnob = nullptr;
     QLabel *AcqModeLabel = nullptr;
 
     // Trigger
@@ -71,29 +136,13 @@ public:
     QLineEdit *TriggerStatusLabel = nullptr;  // one-line status box
     int32_t TriggerStatusDots = 0;            // dot count 0..5 kept with the status box
 
-    // Banner
-    QLabel *DemoLabel = nullptr;              // "Demo Mode !", "DEBUG MODE !", "No Scopes In Use !"
-
-    // Cursor handles, painted on the cursor bars of the plot block below (Korvane_Main_Cursors.cpp)
-    std::array<CursorHandle *, 3> VertCursorHandle{};
-    std::array<CursorHandle *, 3> HorizCursorHandle{};
-
     // Timers
-    QTimer *RunTimer = nullptr;               // acquisition tick (interval set by the horizontal tab)
-    QTimer *AutoTriggerTimer = nullptr;       // 250 ms: frame rate, statistics, auto-trigger counters
-    QTimer *TabTimer = nullptr;               // 50 ms tab docking
     QTimer *TriggerLineTimer = nullptr;       // 2000 ms: hides the trigger-level lines
-    QTimer *IDTimer = nullptr;                // 4000 ms: ends identify
     QTimer *CursTimer = nullptr;              // 10 ms: one redraw after a cursor drag
 
     // ---- plot refresh and display controls (Korvane_Main_Plot.cpp) ----
     // Creates MainPlotCanvas and the display controls; called by the constructor.
     void CreatePlotControls();
-    // Redraws the record on show (main canvas, full-screen canvas, spectra); returns at once
-    // while SuppressUpdates is set. Reads the cursor tab's switches (Korvane_TabCurs) and the
-    // math tab's spectrum plot type and window (without a math tab: dB plot, window 0); a cursor
-    // tab that is not there yet reads as cursors off.
-    void PlotNow();
     // Moves the view marks on the two cursor bars to the given view (record units).
     void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);
     void HorizPanSlider_Change();
@@ -103,7 +152,6 @@ public:
     void NormaliseButton_Click();
     void SampleDotsButton_Click();
     void SampleDotsButton_Init();
-    PlotCanvas *MainPlotCanvas = nullptr;
     SliderControl1 *HorizPanSlider = nullptr;
     SliderControl1 *VertPanSlider = nullptr;
     KnobControl1 *HorizZoomKnob = nullptr;
@@ -112,14 +160,9 @@ public:
     ButtonControl1 *SampleDotsButton = nullptr;
     CursorBar *VertCursorBar = nullptr;
     CursorBar *HorizCursorBar = nullptr;
-    std::array<QLabel *, 7> ChGroundLabel{};  // 1..6, on MainPlotCanvas
     QWidget *TriggerLine = nullptr;           // on MainPlotCanvas; shown and hidden by the trigger code
     std::array<QWidget *, 2> VertWorldLine{}; // on VertCursorBar
     std::array<QWidget *, 2> HorizWorldLine{};// on HorizCursorBar
-    // The full-screen window's canvas, drawn while FullScreenOn; set by that window when it
-    // is created, with the operation that refreshes its information line.
-    PlotCanvas *FullScreenCanvas = nullptr;
-    void (*FullScreenRefreshAppInfo)() = nullptr;
     // Spectrum work buffer, overwritten for each channel (the driver's transform works in
     // single precision in place).
     std::array<float, 2048> FFTWork{};
@@ -137,6 +180,11 @@ public:
     void FullScreenButton_Click();
     void UsersGuideButton_Click();
     void Form_Resize();
+    // Both minimise buttons: the main window is minimised and the floating windows
+    // leave the view with it (the full-screen window only when fullScreenToo).
+    void MinimiseAndPark(bool fullScreenToo);
+    // Calls the window's activate and resize handlers from its events.
+    class FrameEvents;
     // Pulls a window (twips of its outer rectangle) back onto the primary screen.
     void KeepOnScreen(QWidget *window);
     // Each floating window's Left (twips) before a minimise moved it out of view.
@@ -171,9 +219,7 @@ public:
     bool WaitingForTrigger = true;
     int32_t RollPos = 0;
     int32_t FrameCount = 0;
-    // Records drawn since start-up (FrameCount starts again every 250 ms): automation
-    // scripts wait on it (`waitfor MS frames N`).
-    uint64_t FramesDrawn = 0;
+    uint64_t FramesDrawnCount = 0;            // FramesDrawn()
     int32_t PassCount = 0;
     static constexpr int32_t PassCountLimit = 2147483647 / 10; // PassCount x 10 fits 32 bits
     int32_t LastFrameRate = 0;                // records drawn per second, last 250 ms period
@@ -207,10 +253,8 @@ public:
     int32_t RISSkip = 0;
     double DemoBuffer[3000] = {};
 
-    // ================= Handlers and operations =================
-    // Acquisition tick, run control, demonstration records
-    void RunTimer_Timer();
-    void RunButton_Click();
+    // ================= Handlers and private operations =================
+    // Run control, demonstration records, the window's timers
     void RunButton_Init();
     void OnceButton_Click();
     void OnceButton_Init();
@@ -224,41 +268,22 @@ public:
     void TrigModeButton_Click();
     void TrigTypeButton_Click();
     void TriggerKnob_Change();
-    void TriggerKnob_Done();
     void TriggerLineTimer_Timer();
-    void PretriggerSlider_Change();
     void MainPlotCanvas_MouseDown(int Button, int Shift, float X, float Y);
-
-    // Operations other windows call
-    void DoMaths();
-    void SetDefaultLayering();
-    void SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset);
-    // Place a cursor's handle for a time (seconds from the record start) or a level
-    // (counts); nothing happens while that cursor is switched off on the cursor tab.
-    void MoveVertCursorHandle(int32_t index, double time);
-    void MoveHorizCursorHandle(int32_t index, double level);
-    // The main window's own settings section ("ScopeSettings" + SettingsSuffix): read and
-    // applied once at start-up, written once at close (Korvane_Main_Settings.cpp).
-    void RestoreScopeSettings();
-    void SaveScopeSettings();
-    void Form_Activate();
-    void TabTimer_Timer();
-    void CloseButton_Click();
-
     // Shows or hides the trigger-level line of the main plot and, when that window has
     // been made, of the full-screen window.
     void SetTriggerLinesVisible(bool visible);
 
+    void SetKnobFillColorFromSkin(KnobControl1 *knob, int32_t offset);
+    // Written once at close (Korvane_Main_Settings.cpp).
+    void SaveScopeSettings();
+    // A window's stored place, and its size when given, then back onto the screen.
+    void PlaceWindow(QWidget *window, float left, float top, bool sized = false, float height = 0, float width = 0);
+
     // The status box text and colour.
     void SetTriggerStatus(const QString &text);
     void SetTriggerStatusColour(int32_t colour);
-    QString TriggerStatusText() const;
-    int32_t TriggerStatusColour() const;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // Skin colour samplers: each sets one colour role of a control from the skin pixel
     // under the control's centre.
     void ConnectSkinPicker();

@@ -169,7 +169,7 @@ void Korvane_Main::RunTimer_Timer()
             DisplayStale = false;
             PlotNow();
             ++FrameCount;
-            ++FramesDrawn;
+            ++FramesDrawnCount;
             if (OncePending && RunTimer->isActive())
                 OnceButton_Click();
         }
@@ -295,6 +295,6 @@ void Korvane_Main::ReadRoll()
     RollPos += n;
     DisplayStale = false;
     PlotNow();
-    ++FramesDrawn;
+    ++FramesDrawnCount;
     QCoreApplication::processEvents();
 }

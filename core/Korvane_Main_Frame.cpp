@@ -31,8 +31,36 @@ QWidget *StatsForm() { return FindTopLevelWindow(QStringLiteral("Korvane_StatsFo
 QWidget *FFTForm() { return FindTopLevelWindow(QStringLiteral("Korvane_FFTForm")); }
 QWidget *FullScreenForm() { return Korvane_FullScreenTimeForm::Existing(); }
 
+// Parks or unparks the tab windows; true when any of them changed.
+bool ParkTabs(bool parked)
+{
+    bool changed = false;
+    for (size_t slot = 1; slot <= LastTabSlot; ++slot) {
+        QWidget *tab = TabForms[slot];
+        if (!tab || WindowParking::IsParked(tab) == parked)
+            continue;
+        parked ? WindowParking::Park(tab) : WindowParking::Unpark(tab);
+        changed = true;
+    }
+    return changed;
+}
+
+// A parked floating window comes back at its old Left (its Top was never changed).
+void ReturnParked(bool &parked, int32_t left, QWidget *window)
+{
+    if (!parked)
+        return;
+    if (window) {
+        SetWindowLeft(window, left);
+        WindowParking::Unpark(window);
+    }
+    parked = false;
+}
+
+} // namespace
+
 // The main window's own activate, resize and minimise/restore events.
-class FrameEvents : public QObject {
+class Korvane_Main::FrameEvents : public QObject {
 public:
     explicit FrameEvents(Korvane_Main *main) : QObject(main), m_main(main) { main->installEventFilter(this); }
 
@@ -54,57 +82,29 @@ private:
     Korvane_Main *m_main;
 };
 
-// Parks or unparks the tab windows; true when any of them changed.
-bool ParkTabs(bool parked)
-{
-    bool changed = false;
-    for (size_t slot = 1; slot <= LastTabSlot; ++slot) {
-        QWidget *tab = TabForms[slot];
-        if (!tab || WindowParking::IsParked(tab) == parked)
-            continue;
-        parked ? WindowParking::Park(tab) : WindowParking::Unpark(tab);
-        changed = true;
-    }
-    return changed;
-}
-
 // Both minimise buttons: each floating window's Left is kept, the main window is
 // minimised, and the windows leave the view with it (the tabs, the statistics and
 // spectrum windows, and the full-screen window unless it is to stay).
-void MinimiseAndPark(Korvane_Main &main, bool fullScreenToo)
+void Korvane_Main::MinimiseAndPark(bool fullScreenToo)
 {
     QWidget *stats = StatsForm();
     QWidget *fft = FFTForm();
     QWidget *fullScreen = fullScreenToo ? FullScreenForm() : nullptr;
-    main.StatsParkedLeft = Platform::CLng(WindowLeft(stats));
-    main.FFTParkedLeft = Platform::CLng(WindowLeft(fft));
+    StatsParkedLeft = Platform::CLng(WindowLeft(stats));
+    FFTParkedLeft = Platform::CLng(WindowLeft(fft));
     if (fullScreenToo)
-        main.FullScreenParkedLeft = Platform::CLng(WindowLeft(fullScreen));
-    main.showMinimized();
+        FullScreenParkedLeft = Platform::CLng(WindowLeft(fullScreen));
+    showMinimized();
     ParkTabs(true);
     WindowParking::Park(stats);
     WindowParking::Park(fft);
-    main.StatsParked = true;
-    main.FFTParked = true;
+    StatsParked = true;
+    FFTParked = true;
     if (fullScreenToo) {
         WindowParking::Park(fullScreen);
-        main.FullScreenParked = true;
+        FullScreenParked = true;
     }
 }
-
-// A parked floating window comes back at its old Left (its Top was never changed).
-void ReturnParked(bool &parked, int32_t left, QWidget *window)
-{
-    if (!parked)
-        return;
-    if (window) {
-        SetWindowLeft(window, left);
-        WindowParking::Unpark(window);
-    }
-    parked = false;
-}
-
-} // namespace
 
 void Korvane_Main::CreateFrameHandlers()
 {
@@ -158,9 +158,9 @@ void Korvane_Main::KeepOnScreen(QWidget *window)
 
 // ---------------------------------------------------------------- frame buttons
 
-void Korvane_Main::MinimiseButton_Click() { MinimiseAndPark(*this, true); }
+void Korvane_Main::MinimiseButton_Click() { MinimiseAndPark(true); }
 
-void Korvane_Main::MinimiseMostlyButton_Click() { MinimiseAndPark(*this, false); }
+void Korvane_Main::MinimiseMostlyButton_Click() { MinimiseAndPark(false); }
 
 void Korvane_Main::FullScreenButton_Click()
 {

@@ -159,17 +159,16 @@ void SizeWindow(QWidget *window, float height, float width)
         new OuterSizeKeeper(window, w, h);
 }
 
+} // namespace
+
 // A window's stored place, and its size when given, then back onto the screen.
-void PlaceWindow(Korvane_Main &main, QWidget *window, float left, float top, bool sized = false, float height = 0,
-                 float width = 0)
+void Korvane_Main::PlaceWindow(QWidget *window, float left, float top, bool sized, float height, float width)
 {
     MoveWindowTo(window, Bounded(left), Bounded(top));
     if (sized)
         SizeWindow(window, height, width);
-    main.KeepOnScreen(window);
+    KeepOnScreen(window);
 }
-
-} // namespace
 
 void Korvane_Main::RestoreScopeSettings()
 {
@@ -183,20 +182,20 @@ void Korvane_Main::RestoreScopeSettings()
         const float top = ReadSingle("FFTWindowTop", float(WindowTop(fft)));
         const float height = ReadSingle("FFTWindowHeight", float(WindowHeight(fft)));
         const float width = ReadSingle("FFTWindowWidth", float(WindowWidth(fft)));
-        PlaceWindow(*this, fft, left, top, true, height, width);
+        PlaceWindow(fft, left, top, true, height, width);
     }
     // The statistics window's size follows its rows: only its place is taken back.
     if (QWidget *stats = Korvane_StatsForm::Instance()) {
         const float left = ReadSingle("StatsWindowLeft", float(WindowLeft(stats)));
         const float top = ReadSingle("StatsWindowTop", float(WindowTop(stats)));
-        PlaceWindow(*this, stats, left, top);
+        PlaceWindow(stats, left, top);
     }
     if (QWidget *fullScreen = Korvane_FullScreenTimeForm::Instance()) {
         const float left = ReadSingle("FullScreenTimeWindowLeft", float(WindowLeft(fullScreen)));
         const float top = ReadSingle("FullScreenTimeWindowTop", float(WindowTop(fullScreen)));
         const float height = ReadSingle("FullScreenTimeWindowHeight", float(ScreenHeight() * 0.95));
         const float width = ReadSingle("FullScreenTimeWindowWidth", float(ScreenWidth()));
-        PlaceWindow(*this, fullScreen, left, top, true, height, width);
+        PlaceWindow(fullScreen, left, top, true, height, width);
     }
 
     // The two switches, set one step back: their handlers advance and apply them.
@@ -208,7 +207,7 @@ void Korvane_Main::RestoreScopeSettings()
     {
         const float left = ReadSingle("MainWindowLeft", float(WindowLeft(this)));
         const float top = ReadSingle("MainWindowTop", float(WindowTop(this)));
-        PlaceWindow(*this, this, left, top);
+        PlaceWindow(this, left, top);
     }
 
     // The controls ignore values outside their ranges and keep what they show.

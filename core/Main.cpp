@@ -403,7 +403,7 @@ int Main(int argc, char **argv)
     if (g_closePending)
         MainForm->CloseButton_Click();
     // Automation mode's script, if any, drives the program from here on.
-    Platform::StartScript([] { MainForm->CloseButton_Click(); }, [] { return quint64(MainForm->FramesDrawn); });
+    Platform::StartScript([] { MainForm->CloseButton_Click(); }, [] { return quint64(MainForm->FramesDrawn()); });
 
     const int rc = app.exec();
     // The close ends the process itself; reaching here means the event loop was left

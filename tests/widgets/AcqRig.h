@@ -5,8 +5,12 @@
 #include "AcqRecordingDriver.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "MainWindowProbe.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
+#include "toolkit/ButtonControl1.h"
+#include "toolkit/KnobControl1.h"
+#include "toolkit/SliderControl1.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +20,11 @@ struct AcqRig {
     QTemporaryDir config;
     AcqRecordingDriver drv;
     Korvane_Main *main = nullptr;
+    MainWindowProbe probe() const { return MainWindowProbe(main); }
+    // The main window's controls by their object names.
+    ButtonControl1 *button(const char *name) const { return FindControl<ButtonControl1>(main, name); }
+    KnobControl1 *knob(const char *name) const { return FindControl<KnobControl1>(main, name); }
+    SliderControl1 *slider(const char *name) const { return FindControl<SliderControl1>(main, name); }
 
     // inUse / on: bit n-1 for channel n.
     explicit AcqRig(int inUse = 0xF, int on = 0xF)
@@ -53,8 +62,9 @@ struct AcqRig {
     // The timers only tick when a test calls their handlers.
     void hold()
     {
-        for (QTimer *t : {main->RunTimer, main->AutoTriggerTimer, main->TabTimer, main->TriggerLineTimer,
-                          main->IDTimer, main->CursTimer})
+        const MainWindowProbe p = probe();
+        for (QTimer *t : {main->RunTimer, main->AutoTriggerTimer, main->TabTimer, p.TriggerLineTimer, main->IDTimer,
+                          p.CursTimer})
             t->stop();
     }
     // A running acquisition in the given trigger mode, timers held.
@@ -64,15 +74,15 @@ struct AcqRig {
         Korvane_Global::TriggerMode = mode;
         Korvane_Global::TrigStatus = mode == 1 ? 1 : -1;
         main->RunTimer->start();
-        main->WaitingForTrigger = true;
+        probe().WaitingForTrigger = true;
     }
     void tick()
     {
         const bool wasActive = main->RunTimer->isActive();
         main->RunTimer_Timer();
         // The timer state is part of what the tick decides; the other timers stay still.
-        for (QTimer *t : {main->AutoTriggerTimer, main->TabTimer, main->TriggerLineTimer, main->IDTimer,
-                          main->CursTimer})
+        const MainWindowProbe p = probe();
+        for (QTimer *t : {main->AutoTriggerTimer, main->TabTimer, p.TriggerLineTimer, main->IDTimer, p.CursTimer})
             t->stop();
         Q_UNUSED(wasActive);
     }

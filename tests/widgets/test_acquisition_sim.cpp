@@ -35,7 +35,7 @@ void OpenStack(SimLibraryDriver &d, const QByteArray &sim, int trig)
 void SetRow(AcqRig &rig, int row)
 {
     QString text;
-    rig.main->TimeBaseKnob_KnobXlateValue(float(row), text);
+    emit rig.main->TimeBaseKnob->KnobXlateValue(float(row), text);
 }
 
 // Runs the acquisition as its timers would: a tick every 10 ms, the 250 ms timer between,
@@ -52,7 +52,7 @@ bool RunUntil(AcqRig &rig, Done done, int ms)
         if (rig.main->RunTimer->isActive())
             rig.tick();
         if (t.elapsed() >= nextPeriod) {
-            rig.main->AutoTriggerTimer_Timer();
+            rig.probe().AutoTriggerTimer_Timer();
             nextPeriod += 250;
         }
         QThread::msleep(10);
@@ -129,13 +129,13 @@ void TestAcquisitionSim::restartBeginsANewCapture()
 
     rig.main->RunButton_Click(); // stop
     if (single)
-        rig.main->OnceButton_Click();
+        emit rig.button("OnceButton")->Click();
     else
         rig.main->RunButton_Click();
     const int starts = sim.calls.value("AcquisitionStart");
     rig.tick();
     QVERIFY2(sim.calls.value("AcquisitionStart") > starts, "no capture started in the first tick");
-    QVERIFY(rig.main->CaptureActive);
+    QVERIFY(rig.probe().CaptureActive);
     QVERIFY(KorvaneX7Drvr_GetAcquistionState(1) != 0);
     QVERIFY(KorvaneX7Drvr_GetSamplesSinceTrigger(1) < taken);
 }
@@ -153,7 +153,7 @@ void TestAcquisitionSim::longFreeRunIsEndedOnce()
     rig.main->RunButton_Click();
     const int ends = sim.calls.value("AcquisitionEnd");
     RunFor(rig, 3000);
-    QVERIFY(rig.main->AutoTicks >= 6);
+    QVERIFY(rig.probe().AutoTicks >= 6);
     QVERIFY2(sim.calls.value("AcquisitionEnd") - ends <= 4,
              qPrintable(QStringLiteral("%1 ends").arg(sim.calls.value("AcquisitionEnd") - ends)));
 }

@@ -76,7 +76,7 @@ void TestAcquisitionTick::startOrder()
     rig.drv.acqStateDefault = 1; // capturing afterwards
     rig.tick();
     QCOMPARE(rig.drv.named("AcquisitionStart"), starts);
-    QVERIFY(rig.main->CaptureActive);
+    QVERIFY(rig.probe().CaptureActive);
     QCOMPARE(rig.main->TriggerStatusText(), QStringLiteral("trigger ?."));
 }
 
@@ -106,18 +106,18 @@ void TestAcquisitionTick::rearm()
     AcqRig rig(0x1, 0x1);   // only module 1 in use: the re-arm still addresses all four
     rig.running(mode);
     RISMode = ris;
-    rig.main->AutoArm = 27;
-    rig.main->WaitingForTrigger = false;
+    rig.probe().AutoArm = 27;
+    rig.probe().WaitingForTrigger = false;
     rig.drv.acqStates = {0};
     rig.drv.acqStateDefault = 1;
     rig.tick();
     QCOMPARE(rig.drv.named("SetNormTrig"), normTrig);
     QCOMPARE(TrigStatus, trigStatus);
     if (mode == 0 && !ris) {
-        QCOMPARE(rig.main->AutoArm, 20);   // only limited
+        QCOMPARE(rig.probe().AutoArm, 20);   // only limited
     } else {
-        QCOMPARE(rig.main->AutoArm, 0);
-        QVERIFY(rig.main->WaitingForTrigger);
+        QCOMPARE(rig.probe().AutoArm, 0);
+        QVERIFY(rig.probe().WaitingForTrigger);
         QCOMPARE(rig.main->TriggerStatusColour(), 0x808080);
     }
 }
@@ -156,8 +156,8 @@ void TestAcquisitionTick::autoTriggerTry()
     QFETCH(QStringList, calls);
     AcqRig rig(0x7, 0x3);
     rig.running(0);
-    rig.main->AutoArm = 20;
-    rig.main->FrameCount = 0;
+    rig.probe().AutoArm = 20;
+    rig.probe().FrameCount = 0;
     rig.drv.acqStateDefault = 0;
     if (found)
         rig.drv.triggered = {0, 0, 1, 1};
@@ -165,11 +165,11 @@ void TestAcquisitionTick::autoTriggerTry()
     QCOMPARE(rig.drv.calls, calls);
     // The try's capture is neither read nor drawn.
     QVERIFY(rig.drv.named("GetBufferBlocksMultiChan").isEmpty());
-    QCOMPARE(rig.main->FrameCount, 0);
-    QCOMPARE(rig.main->FramesDrawn, uint64_t(0));
-    QVERIFY(!rig.main->CaptureActive);
-    QCOMPARE(rig.main->AutoArm, 0);
-    QCOMPARE(rig.main->WaitingForTrigger, !found);
+    QCOMPARE(rig.probe().FrameCount, 0);
+    QCOMPARE(rig.main->FramesDrawn(), uint64_t(0));
+    QVERIFY(!rig.probe().CaptureActive);
+    QCOMPARE(rig.probe().AutoArm, 0);
+    QCOMPARE(rig.probe().WaitingForTrigger, !found);
     QCOMPARE(TrigStatus, found ? 1 : -1);
     QCOMPARE(rig.main->TriggerStatusColour(), found ? 0x0000FF : 0x808080);
     // "auto?" shows during the try; the shot then reports no completed capture.
@@ -195,13 +195,13 @@ void TestAcquisitionTick::forcedFreeRunEnd()
     QFETCH(bool, ended);
     AcqRig rig(0x5, 0x5);
     rig.running(mode);
-    rig.main->CaptureActive = true;
-    rig.main->TriggerSeen = false;
-    rig.main->WaitingForTrigger = false;
+    rig.probe().CaptureActive = true;
+    rig.probe().TriggerSeen = false;
+    rig.probe().WaitingForTrigger = false;
     rig.drv.acqStateDefault = 1;   // never completes
     rig.drv.triggeredDefault = 0;
     for (int i = 0; i < timerTicks; ++i)
-        rig.main->AutoTriggerTimer_Timer();
+        rig.probe().AutoTriggerTimer_Timer();
     rig.tick();
     const QStringList expected = ended ? QStringList{"SetNormTrig(1,0)", "AcquisitionEnd(1)", "SetNormTrig(3,0)",
                                                      "AcquisitionEnd(3)"}
@@ -212,8 +212,8 @@ void TestAcquisitionTick::forcedFreeRunEnd()
             got << c;
     QCOMPARE(got, expected);
     if (ended) {
-        QCOMPARE(rig.main->AutoTicks, 6);
-        QCOMPARE(rig.main->WaitingForTrigger, mode == 0);
+        QCOMPARE(rig.probe().AutoTicks, 6);
+        QCOMPARE(rig.probe().WaitingForTrigger, mode == 0);
         QCOMPARE(rig.main->TriggerStatusColour(), 0x808080);
     }
 }
@@ -222,25 +222,25 @@ void TestAcquisitionTick::forcedFreeRunEndOncePerCapture()
 {
     AcqRig rig(0x5, 0x5);
     rig.running(2);
-    rig.main->CaptureActive = true;
+    rig.probe().CaptureActive = true;
     rig.drv.acqStateDefault = 1;   // a long free run: no trigger reported for a while
     rig.drv.triggeredDefault = 0;
     for (int i = 0; i < 6; ++i)
-        rig.main->AutoTriggerTimer_Timer();
+        rig.probe().AutoTriggerTimer_Timer();
     for (int i = 0; i < 50; ++i) {
         rig.tick();
-        rig.main->AutoTriggerTimer_Timer();
+        rig.probe().AutoTriggerTimer_Timer();
     }
     QCOMPARE(rig.drv.named("AcquisitionEnd"), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(3)"}));
     // The next capture may be ended once again.
     rig.drv.acqStates = {0, 0, 0}; // it completed; the next tick starts the next one
     rig.tick();
-    QCOMPARE(rig.main->AutoTicks, 0);
+    QCOMPARE(rig.probe().AutoTicks, 0);
     rig.tick();
-    QVERIFY(rig.main->CaptureActive);
+    QVERIFY(rig.probe().CaptureActive);
     rig.drv.calls.clear();
     for (int i = 0; i < 10; ++i) {
-        rig.main->AutoTriggerTimer_Timer();
+        rig.probe().AutoTriggerTimer_Timer();
         rig.tick();
     }
     QCOMPARE(rig.drv.named("AcquisitionEnd"), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(3)"}));
@@ -272,7 +272,7 @@ void TestAcquisitionTick::endsTheCapturesItStarted()
     rig.running(tryRuns ? 0 : 2);
     TriggerChannel = trig;
     if (tryRuns)
-        rig.main->AutoArm = 20;
+        rig.probe().AutoArm = 20;
     rig.drv.acqStateDefault = 0;
     rig.tick();
     QCOMPARE(rig.drv.named("AcquisitionEnd"), ends);
@@ -299,7 +299,7 @@ void TestAcquisitionTick::newCaptureAtTheNextTick()
     AcqRig rig(0x3, 0x3);
     rig.running(how == QLatin1String("trigger try") ? 0 : 2);
     RollMode = roll;
-    rig.main->CaptureActive = true;
+    rig.probe().CaptureActive = true;
     rig.drv.acqStateDefault = 1;   // the old capture goes on
     rig.drv.triggeredDefault = 1;
     if (how == QLatin1String("stop and run")) {
@@ -307,22 +307,22 @@ void TestAcquisitionTick::newCaptureAtTheNextTick()
         rig.main->RunButton_Click();
     } else if (how == QLatin1String("stop and single")) {
         rig.main->RunButton_Click();
-        rig.main->OnceButton_Click();
+        emit rig.button("OnceButton")->Click();
     } else if (how == QLatin1String("timebase change")) {
         QString text;
-        rig.main->TimeBaseKnob_KnobXlateValue(roll ? 26 : 12, text);
+        emit rig.main->TimeBaseKnob->KnobXlateValue(roll ? 26 : 12, text);
         RollMode = roll;
     } else {
-        rig.main->CaptureActive = false;
-        rig.main->AutoArm = 20;
+        rig.probe().CaptureActive = false;
+        rig.probe().AutoArm = 20;
         rig.drv.acqStates = {0};   // idle: the try runs and ends its capture
         rig.tick();
-        QVERIFY(rig.main->AutoTryDone);
+        QVERIFY(rig.probe().AutoTryDone);
     }
     rig.drv.calls.clear();
     rig.tick();
     QCOMPARE(rig.drv.named("AcquisitionStart"), (QStringList{"AcquisitionStart(2)", "AcquisitionStart(1)"}));
-    QVERIFY(rig.main->CaptureActive);
+    QVERIFY(rig.probe().CaptureActive);
     // Only once: the tick after waits for the new capture.
     rig.drv.calls.clear();
     rig.tick();
@@ -333,9 +333,9 @@ void TestAcquisitionTick::statusDots()
 {
     AcqRig rig;
     rig.running(1);
-    rig.main->CaptureActive = true;
+    rig.probe().CaptureActive = true;
     rig.drv.acqStateDefault = 1;
-    rig.main->SetTriggerStatus(QStringLiteral("trigger ?"));
+    rig.probe().SetTriggerStatus(QStringLiteral("trigger ?"));
     const QStringList seen{"trigger ?.", "trigger ?..", "trigger ?...", "trigger ?....", "trigger ?",
                            "trigger ?."};
     for (const QString &text : seen) {
@@ -345,7 +345,7 @@ void TestAcquisitionTick::statusDots()
     rig.drv.triggeredDefault = 1;
     rig.tick();
     QCOMPARE(rig.main->TriggerStatusText(), QStringLiteral("acquiring"));
-    QVERIFY(rig.main->TriggerSeen);
+    QVERIFY(rig.probe().TriggerSeen);
 }
 
 // ---- single capture
@@ -354,30 +354,30 @@ void TestAcquisitionTick::singleCapture()
 {
     AcqRig rig;
     TriggerMode = 2;
-    rig.main->OnceButton_Click();
+    emit rig.button("OnceButton")->Click();
     QVERIFY(Running);
-    QVERIFY(rig.main->OncePending);
-    QCOMPARE(rig.main->OnceButton->ButtonFillColor(), 0xFF00);
+    QVERIFY(rig.probe().OncePending);
+    QCOMPARE(rig.button("OnceButton")->ButtonFillColor(), 0xFF00);
     rig.drv.acqStates = {0, 1};
     rig.tick();   // starts the capture
     QVERIFY(Running);
     rig.drv.acqStates = {0, 0};
     rig.drv.acqStateDefault = 1;
     rig.tick();   // completes: one record drawn, then the run stops
-    QCOMPARE(rig.main->FrameCount, 1);
+    QCOMPARE(rig.probe().FrameCount, 1);
     QVERIFY(!Running);
-    QVERIFY(!rig.main->OncePending);
+    QVERIFY(!rig.probe().OncePending);
     QVERIFY(!rig.main->RunTimer->isActive());
-    QCOMPARE(rig.main->OnceButton->ButtonFillColor(), 0x808080);
-    QCOMPARE(rig.main->RunButton->ButtonCaption(), QStringLiteral("stopped"));
+    QCOMPARE(rig.button("OnceButton")->ButtonFillColor(), 0x808080);
+    QCOMPARE(rig.button("RunButton")->ButtonCaption(), QStringLiteral("stopped"));
     QCOMPARE(rig.drv.named("GetBufferBlocksMultiChan").size(), 1);
 
     // Single while running without a pending capture changes nothing.
     rig.main->RunButton_Click();
     QVERIFY(Running);
-    rig.main->OnceButton_Click();
+    emit rig.button("OnceButton")->Click();
     QVERIFY(Running);
-    QVERIFY(!rig.main->OncePending);
+    QVERIFY(!rig.probe().OncePending);
 }
 
 // ---- demonstration mode
@@ -399,18 +399,18 @@ void TestAcquisitionTick::demonstrationMode()
                                     QString("MakeSampleData(*,3000,0,3,%1)").arg(pass * 10)}));
         QCOMPARE(rig.drv.named("AcquisitionStart").size(), 4);
         QCOMPARE(rig.drv.named("GetBufferBlocksMultiChan").size(), 1);
-        QCOMPARE(rig.main->FrameCount, pass + 1);
-        QCOMPARE(rig.main->AutoArm, 0);
-        QCOMPARE(rig.main->AutoTicks, 0);
+        QCOMPARE(rig.probe().FrameCount, pass + 1);
+        QCOMPARE(rig.probe().AutoArm, 0);
+        QCOMPARE(rig.probe().AutoTicks, 0);
         // The record is the simulated one, not the blocks.
         QCOMPARE(WaveData[2][0], float(10 + pass * 10));
     }
-    rig.main->AutoTriggerTimer_Timer();
-    QCOMPARE(rig.main->AutoArm, 0);
-    QCOMPARE(rig.main->LastFrameRate, 8);
-    QCOMPARE(rig.main->FrameCount, 0);
+    rig.probe().AutoTriggerTimer_Timer();
+    QCOMPARE(rig.probe().AutoArm, 0);
+    QCOMPARE(rig.probe().LastFrameRate, 8);
+    QCOMPARE(rig.probe().FrameCount, 0);
     // The count since start-up goes on where the rate's count starts again.
-    QCOMPARE(rig.main->FramesDrawn, uint64_t(2));
+    QCOMPARE(rig.main->FramesDrawn(), uint64_t(2));
 }
 
 // The phase PassCount x 10 goes to the driver as a 32-bit number: after weeks of running
@@ -420,7 +420,7 @@ void TestAcquisitionTick::demonstrationPhaseStaysIn32Bits()
     AcqRig rig;
     DemoMode = true;
     rig.running(0);
-    rig.main->PassCount = Korvane_Main::PassCountLimit - 1;
+    rig.probe().PassCount = MainWindowProbe::PassCountLimit - 1;
     QStringList phases;
     for (int i = 0; i < 3; ++i) {
         rig.drv.calls.clear();
@@ -434,10 +434,10 @@ void TestAcquisitionTick::busyTickDoesNothing()
 {
     AcqRig rig;
     rig.running(2);
-    rig.main->RunTimerBusy = true;
+    rig.probe().RunTimerBusy = true;
     rig.tick();
     QVERIFY(rig.drv.calls.isEmpty());
-    QVERIFY(rig.main->RunTimerBusy);
+    QVERIFY(rig.probe().RunTimerBusy);
 }
 
 // ---- block read
@@ -478,7 +478,7 @@ void TestAcquisitionTick::blockReadBandwidthAndNull()
     for (int c : {1, 2, 4})
         QCOMPARE(WaveData[c][index], expected);
     QCOMPARE(WaveData[3][index], -7.0f);   // an off module's row is left alone
-    QCOMPARE(rig.main->FrameCount, 1);
+    QCOMPARE(rig.probe().FrameCount, 1);
     QVERIFY(!DisplayStale);
 }
 
@@ -563,8 +563,8 @@ void TestAcquisitionTick::rollRead()
     AcqRig rig(0x7, 0x3);
     rig.running(2);
     RollMode = true;
-    rig.main->CaptureActive = true;
-    rig.main->RollPos = rollPos;
+    rig.probe().CaptureActive = true;
+    rig.probe().RollPos = rollPos;
     rig.drv.acqStateDefault = 1;
     rig.drv.triggeredDefault = 1;
     rig.drv.samplesSinceTrigger = taken;
@@ -574,9 +574,9 @@ void TestAcquisitionTick::rollRead()
         WaveData[1][i] = -5.0f;
     rig.tick();
     QCOMPARE(rig.drv.named("GetBufferIncremental"), reads);
-    QCOMPARE(rig.main->RollPos, rollPosAfter);
+    QCOMPARE(rig.probe().RollPos, rollPosAfter);
     // Each read of new samples draws a frame.
-    QCOMPARE(rig.main->FramesDrawn, uint64_t(reads.isEmpty() ? 0 : 1));
+    QCOMPARE(rig.main->FramesDrawn(), uint64_t(reads.isEmpty() ? 0 : 1));
     if (!reads.isEmpty()) {
         QCOMPARE(WaveData[1][rollPos], bw ? float(rollPos) + 0.5f : float(rollPos));
         QCOMPARE(WaveData[1][rollPosAfter - 1], float(rollPosAfter - 1));

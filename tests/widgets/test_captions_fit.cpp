@@ -135,8 +135,8 @@ void TestCaptionsFit::everyCaptionFits()
     QString text;
     if (state == QLatin1String("running")) {
         rig.main->RunButton_Click();
-        rig.main->TimeBaseKnob_KnobXlateValue(7, text);
-        rig.main->SetTriggerStatus(QStringLiteral("trigger ?...."));
+        emit rig.main->TimeBaseKnob->KnobXlateValue(7, text);
+        rig.probe().SetTriggerStatus(QStringLiteral("trigger ?...."));
     } else if (state == QLatin1String("stopped")) {
         for (int n = 1; n <= 4; ++n) {
             auto *tab = ChannelTab(n);
@@ -144,21 +144,21 @@ void TestCaptionsFit::everyCaptionFits()
             tab->VoltsKnob->setKnobValue(0);
             tab->ChannelOnButton_Click();
         }
-        rig.main->SetTriggerStatus(QStringLiteral("acquiring"));
-        rig.main->TimeBaseKnob_KnobXlateValue(27, text);
+        rig.probe().SetTriggerStatus(QStringLiteral("acquiring"));
+        emit rig.main->TimeBaseKnob->KnobXlateValue(27, text);
     } else if (state == QLatin1String("norm")) {
         rig.main->RunButton_Click();
         for (int n = 1; n <= 4; ++n)
             ChannelTab(n)->VoltsKnob->setKnobValue(2);
         TriggerMode = 0;
-        rig.main->TrigModeButton_Click();
-        rig.main->TimeBaseKnob_KnobXlateValue(22, text);
+        emit rig.button("TrigModeButton")->Click();
+        emit rig.main->TimeBaseKnob->KnobXlateValue(22, text);
     } else {
         rig.main->RunButton_Click();
         TriggerMode = 1;
-        rig.main->TrigModeButton_Click();
-        rig.main->TimeBaseKnob_KnobXlateValue(0, text);
-        rig.main->SetTriggerStatus(QStringLiteral("auto?"));
+        emit rig.button("TrigModeButton")->Click();
+        emit rig.main->TimeBaseKnob->KnobXlateValue(0, text);
+        rig.probe().SetTriggerStatus(QStringLiteral("auto?"));
     }
     QStringList misfits;
     CheckWindow(rig.main, misfits);

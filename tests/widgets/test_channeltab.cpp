@@ -6,6 +6,7 @@
 #include "FakeScopeDriver.h"
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "MainWindowProbe.h"
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
 #include "RecordingCanvas.h"
@@ -43,7 +44,7 @@ public:
 protected:
     PictureCanvas *ZoomWarningCanvas() override
     {
-        printedAfterRedraw = MainForm->PlotCount;
+        printedAfterRedraw = MainWindowProbe(MainForm).PlotCount;
         return &canvas;
     }
 };
@@ -385,8 +386,8 @@ private slots:
             QCOMPARE(prints.back().px1, 0.0);
             QCOMPARE(prints.back().py1, 0.0);
             // No redraw came after it: the warning is on the picture left on show.
-            QVERIFY(MainForm->PlotCount > 0);
-            QCOMPARE(t->printedAfterRedraw, MainForm->PlotCount);
+            QVERIFY(MainWindowProbe(MainForm).PlotCount > 0);
+            QCOMPARE(t->printedAfterRedraw, MainWindowProbe(MainForm).PlotCount);
         } else {
             QVERIFY(prints.empty());
         }
@@ -435,7 +436,7 @@ private slots:
         t->VoltsKnob->setKnobValue(0);          // 0.3 V/div: zoomed in on the frozen record
         QCOMPARE(fake.callsOf("ReScaleSampleData").value(0), QStringLiteral("ReScaleSampleData(*,*,3000,-100,-100,3,0.3)"));
         QVERIFY(!t->canvas.Of(RecordingCanvas::Op::Print).empty());
-        QCOMPARE(t->printedAfterRedraw, MainForm->PlotCount);
+        QCOMPARE(t->printedAfterRedraw, MainWindowProbe(MainForm).PlotCount);
         QCOMPARE(fake.callsOf("SetUpFrontEnd").value(0), QStringLiteral("SetUpFrontEnd(2,0,-1,0,0)"));
     }
 

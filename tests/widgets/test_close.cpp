@@ -31,8 +31,8 @@ int RunCloseCase(const QString &which)
     // The settings go to the parent's folder: the rig's own is never cleaned up here.
     qputenv("XDG_CONFIG_HOME", qgetenv("KORVANE_CLOSE_CONFIG"));
     Korvane_Global::ChannelInUse.fill(true);
-    rig.main->RunTimerBusy = which == QLatin1String("tick");
-    rig.main->TabTimerBusy = which == QLatin1String("docking");
+    rig.probe().RunTimerBusy = which == QLatin1String("tick");
+    rig.probe().TabTimerBusy = which == QLatin1String("docking");
     Platform::SetSleepObserver(ReportSleep);
     std::printf("close\n");
     std::fflush(stdout);

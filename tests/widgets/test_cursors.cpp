@@ -50,7 +50,10 @@ struct CursorRig : AcqRig {
         delete curs;
     }
 
-    CursorBar *bar(bool time) const { return time ? main->VertCursorBar : main->HorizCursorBar; }
+    CursorBar *bar(bool time) const
+    {
+        return FindControl<CursorBar>(main, time ? "VertCursorBar" : "HorizCursorBar");
+    }
     CursorHandle *handle(bool time, int k) const
     {
         return time ? main->VertCursorHandle[size_t(k)] : main->HorizCursorHandle[size_t(k)];
@@ -89,7 +92,7 @@ struct CursorRig : AcqRig {
     {
         QTest::mouseRelease(bar(time), b, Qt::NoModifier, at(time, along));
     }
-    int drag(bool time) const { return time ? main->VertCursorDrag : main->HorizCursorDrag; }
+    int drag(bool time) const { return time ? probe().VertCursorDrag : probe().HorizCursorDrag; }
 };
 
 } // namespace
@@ -220,7 +223,7 @@ private slots:
         rig.release(true, 3000, Qt::LeftButton);
         QCOMPARE(VertCursorPos[0], 10e-6);
         QCOMPARE(rig.handle(true, 0)->Left(), left0);
-        QVERIFY(!rig.main->CursTimer->isActive());
+        QVERIFY(!rig.probe().CursTimer->isActive());
 
         rig.press(true, rig.centre(true, 0), Qt::LeftButton);
         QCOMPARE(rig.drag(true), 0);
@@ -238,17 +241,17 @@ private slots:
     {
         CursorRig rig;
         rig.place(true, 0, 0);
-        const int64_t before = rig.main->PlotCount;
+        const int64_t before = rig.probe().PlotCount;
         rig.press(true, rig.centre(true, 0), Qt::LeftButton);
         for (int along = 150; along <= 3000; along += 150)
             rig.move(true, along, Qt::LeftButton);
-        QCOMPARE(rig.main->PlotCount, before);
-        QVERIFY(rig.main->CursTimer->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.main->PlotCount, before + 1, 5000);
-        QVERIFY(!rig.main->CursTimer->isActive());
+        QCOMPARE(rig.probe().PlotCount, before);
+        QVERIFY(rig.probe().CursTimer->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.probe().PlotCount, before + 1, 5000);
+        QVERIFY(!rig.probe().CursTimer->isActive());
         rig.release(true, 3000, Qt::LeftButton);
         QTest::qWait(50);
-        QCOMPARE(rig.main->PlotCount, before + 1);
+        QCOMPARE(rig.probe().PlotCount, before + 1);
     }
 
     // A cursor switched off during its drag still takes positions until the release,
@@ -296,12 +299,12 @@ private slots:
         VertCursorPos[1] = 30e-6;                       // moved while off: the handle stays
         rig.main->MoveVertCursorHandle(1, VertCursorPos[1]);
         QCOMPARE(rig.centre(true, 1), 0.0);
-        const int64_t before = rig.main->PlotCount;
+        const int64_t before = rig.probe().PlotCount;
         QTest::mouseClick(rig.curs->VertCursorEn[1], Qt::LeftButton);
         QCOMPARE(rig.curs->VertCursorEn[1]->Value(), 1);
         QVERIFY(rig.handle(true, 1)->isVisible());
         QVERIFY(std::fabs(rig.centre(true, 1) - 2565) < 1e-3);
-        QCOMPARE(rig.main->PlotCount, before + 1);
+        QCOMPARE(rig.probe().PlotCount, before + 1);
         QVERIFY(VertCursorOn[1]);
         // a click on a grey switch turns it on; on, a click turns it off
         rig.curs->HorizCursorEn[2]->setValue(2);
@@ -330,7 +333,7 @@ private slots:
         QCOMPARE(rig.drag(true), 1);
         rig.move(true, 3450, Qt::LeftButton);                       // t2 at 40 us
         rig.release(true, 3450, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.main->CursTimer->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.probe().CursTimer->isActive(), 5000);
         QVERIFY(VertCursorOn[0] && VertCursorOn[1] && !VertCursorOn[2]);
 
         std::array<bool, 7> on{};

@@ -113,12 +113,12 @@ void TestDisplayControls::dragRedrawsWhileStopped()
                                 centre + QPoint(radius / 2, -radius / 3), centre + QPoint(radius / 2, radius / 3)};
     int value = k->KnobValue();
     for (const QPoint &p : path) {
-        const qint64 draws = rig.main->PlotCount;
+        const qint64 draws = rig.probe().PlotCount;
         TestSupport::Move(*k, p, Qt::LeftButton);
         QVERIFY(k->KnobValue() != value);
         value = k->KnobValue();
         // Every step of the drag reaches the plot before the release.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.main->PlotCount > draws, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.probe().PlotCount > draws, 2000);
     }
     QTest::mouseRelease(k, Qt::LeftButton, Qt::NoModifier, path.last());
     QCOMPARE(k->KnobValue(), value);

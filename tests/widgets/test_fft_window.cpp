@@ -281,10 +281,10 @@ private slots:
                 rig.form->resize(rig.form->width() + 1, rig.form->height());
             --depth;
         };
-        const int64_t plotsBefore = rig.main->PlotCount;
+        const int64_t plotsBefore = rig.probe().PlotCount;
         rig.main->PlotNow();
         QCOMPARE(deepest, 2);
-        QCOMPARE(rig.main->PlotCount - plotsBefore, int64_t(2));
+        QCOMPARE(rig.probe().PlotCount - plotsBefore, int64_t(2));
         rig.spectrum.during = nullptr;
         ChannelFFT[1] = false;
     }

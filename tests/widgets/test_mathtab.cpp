@@ -369,13 +369,13 @@ private slots:
         int changes = 0;
         for (KnobControl1 *k : {rig.math->Math1VoltsKnob, rig.math->Math2VoltsKnob})
             connect(k, &KnobControl1::Change, this, [&] { ++changes; });
-        const int64_t plotsBefore = rig.main->PlotCount;
+        const int64_t plotsBefore = rig.probe().PlotCount;
         rig.main->DoMaths();   // as the acquisition tick calls it
 
         QCOMPARE(rig.math->Math1VoltsKnob->KnobValue(), 2);
         QCOMPARE(rig.math->Math2VoltsKnob->KnobValue(), 3);
         QVERIFY(changes >= 2 && changes <= 4);
-        QVERIFY(rig.main->PlotCount - plotsBefore <= changes);
+        QVERIFY(rig.probe().PlotCount - plotsBefore <= changes);
         const double a = 50 * double(StepOf(0.3f)), b = 10 * double(StepOf(3.f));
         QVERIFY(std::fabs(WaveData[5][7] - (a + b) * 127 / 30) < 1e-3);
         const double c = 20 * double(StepOf(30.f));
@@ -634,20 +634,20 @@ private slots:
         rig.math->Math1VoltsKnob->setKnobValue(1);
 
         // Switching the trace on shows its marker, computes it and redraws.
-        int64_t plots = rig.main->PlotCount;
+        int64_t plots = rig.probe().PlotCount;
         QTest::mouseClick(rig.math->MathChannelEn[1], Qt::LeftButton);
         QCOMPARE(rig.math->MathChannelEnValue(1), 1);
         QVERIFY(ChannelOn[5]);
         QVERIFY(!rig.main->ChGroundLabel[5]->isHidden());
         QVERIFY(std::fabs(WaveData[5][0] - 30.0f) < 1e-3f);
-        QVERIFY(rig.main->PlotCount > plots);
+        QVERIFY(rig.probe().PlotCount > plots);
 
         // While stopped, a new operator recomputes from the record on show.
         Running = false;
-        plots = rig.main->PlotCount;
+        plots = rig.probe().PlotCount;
         rig.math->Math1Combo[1]->setCurrentIndex(1);
         QVERIFY(std::fabs(WaveData[5][0] + 10.0f) < 1e-3f);
-        QVERIFY(rig.main->PlotCount > plots);
+        QVERIFY(rig.probe().PlotCount > plots);
 
         // The spectrum switch turns red and the spectrum is drawn.
         QTest::mouseClick(rig.math->FFTButton[0], Qt::LeftButton, {}, rig.math->FFTButton[0]->rect().center());

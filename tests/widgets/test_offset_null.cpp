@@ -254,7 +254,7 @@ private slots:
         tab->VoltsKnob_Change();
         QString text;
         main->TimeBaseKnob->setKnobValue(10);
-        main->TimeBaseKnob_KnobXlateValue(10, text);   // 10 us/div: short records
+        emit main->TimeBaseKnob->KnobXlateValue(10, text);   // 10 us/div: short records
         main->RunButton_Click();
         main->RunTimer->setInterval(10);
         main->AutoTriggerTimer->start();

@@ -2,6 +2,7 @@
 // normalise drawing once, pan tooltips, sample dots, the view marks on the cursor
 // bars, and the spectra with the spectrum window appearing and disappearing.
 #include "AcqRig.h"
+#include "CursorBar.h"
 #include "PlotCanvas.h"
 #include "TestSupport.h"
 #include "panels/Korvane_FFTForm.h"
@@ -79,19 +80,19 @@ private slots:
         PlotRig rig;
         ChannelFFT[1] = true;
         SuppressUpdates = true;
-        const int64_t before = rig.main->PlotCount;
+        const int64_t before = rig.probe().PlotCount;
         ViewYMax = 1234;
         rig.main->PlotNow();
-        QCOMPARE(rig.main->PlotCount, before);
+        QCOMPARE(rig.probe().PlotCount, before);
         QVERIFY(rig.spectrum.calls.isEmpty());      // no period asked, no spectrum computed
         QCOMPARE(ViewYMax, 1234.0);
         QVERIFY(!Korvane_FFTForm::Existing() || !Korvane_FFTForm::Existing()->isVisible());
         SuppressUpdates = false;
         rig.main->PlotNow();
         // showing the spectrum window for the first time lays it out, which redraws once more
-        QVERIFY(rig.main->PlotCount >= before + 1);
+        QVERIFY(rig.probe().PlotCount >= before + 1);
         QCOMPARE(ViewXMin, 1.0);                     // the spectrum call's view is the last one
-        QCOMPARE(int64_t(rig.spectrum.named("FFT").size()), rig.main->PlotCount - before);
+        QCOMPARE(int64_t(rig.spectrum.named("FFT").size()), rig.probe().PlotCount - before);
     }
 
     void redrawReadsTheWindowState()
@@ -115,17 +116,17 @@ private slots:
     void normaliseDrawsOnce()
     {
         PlotRig rig;
-        rig.main->HorizZoomKnob->setKnobValue(7);
-        rig.main->VertZoomKnob->setKnobValue(3);
-        rig.main->HorizPanSlider->setSliderValue(0.8f);
-        rig.main->VertPanSlider->setSliderValue(0.1f);
-        const int64_t before = rig.main->PlotCount;
-        rig.main->NormaliseButton_Click();
-        QCOMPARE(rig.main->PlotCount, before + 1);
-        QCOMPARE(rig.main->HorizZoomKnob->KnobValue(), 1);
-        QCOMPARE(rig.main->VertZoomKnob->KnobValue(), 1);
-        QCOMPARE(rig.main->HorizPanSlider->SliderValue(), 0.0f);
-        QCOMPARE(rig.main->VertPanSlider->SliderValue(), 0.5f);
+        rig.knob("HorizZoomKnob")->setKnobValue(7);
+        rig.knob("VertZoomKnob")->setKnobValue(3);
+        rig.slider("HorizPanSlider")->setSliderValue(0.8f);
+        rig.slider("VertPanSlider")->setSliderValue(0.1f);
+        const int64_t before = rig.probe().PlotCount;
+        emit rig.button("NormaliseButton")->Click();
+        QCOMPARE(rig.probe().PlotCount, before + 1);
+        QCOMPARE(rig.knob("HorizZoomKnob")->KnobValue(), 1);
+        QCOMPARE(rig.knob("VertZoomKnob")->KnobValue(), 1);
+        QCOMPARE(rig.slider("HorizPanSlider")->SliderValue(), 0.0f);
+        QCOMPARE(rig.slider("VertPanSlider")->SliderValue(), 0.5f);
         QVERIFY(!SuppressUpdates);
     }
 
@@ -147,27 +148,27 @@ private slots:
         QFETCH(float, value);
         QFETCH(QString, tip);
         PlotRig rig;
-        SliderControl1 *s = horizontal ? rig.main->HorizPanSlider : rig.main->VertPanSlider;
-        const int64_t before = rig.main->PlotCount;
+        SliderControl1 *s = horizontal ? rig.slider("HorizPanSlider") : rig.slider("VertPanSlider");
+        const int64_t before = rig.probe().PlotCount;
         s->setSliderValue(value);
         if (horizontal)
-            rig.main->HorizPanSlider_Change();
+            emit rig.slider("HorizPanSlider")->Change();
         else
-            rig.main->VertPanSlider_Change();
+            emit rig.slider("VertPanSlider")->Change();
         QCOMPARE(s->toolTip(), tip);
-        QVERIFY(rig.main->PlotCount > before);
+        QVERIFY(rig.probe().PlotCount > before);
     }
 
     void sampleDotsButton()
     {
         PlotRig rig;
         SampleDots = false;
-        rig.main->SampleDotsButton_Click();
+        emit rig.button("SampleDotsButton")->Click();
         QVERIFY(SampleDots);
-        QCOMPARE(rig.main->SampleDotsButton->ButtonFillColor(), 0xFF00);
-        rig.main->SampleDotsButton_Click();
+        QCOMPARE(rig.button("SampleDotsButton")->ButtonFillColor(), 0xFF00);
+        emit rig.button("SampleDotsButton")->Click();
         QVERIFY(!SampleDots);
-        QCOMPARE(rig.main->SampleDotsButton->ButtonFillColor(), 0x808080);
+        QCOMPARE(rig.button("SampleDotsButton")->ButtonFillColor(), 0x808080);
     }
 
     void worldLines_data()
@@ -195,12 +196,13 @@ private slots:
         QFETCH(double, y0);
         QFETCH(double, y1);
         PlotRig rig;
-        rig.main->PositionWorldLines(xMin, xMax, yTop, yBottom);
-        const double w = rig.main->VertCursorBar->width() - 3, h = rig.main->HorizCursorBar->height() - 3;
-        QVERIFY(std::abs(rig.main->VertWorldLine[0]->x() - x0 * w) <= 0.5);
-        QVERIFY(std::abs(rig.main->VertWorldLine[1]->x() - x1 * w) <= 0.5);
-        QVERIFY(std::abs(rig.main->HorizWorldLine[0]->y() - y0 * h) <= 0.5);
-        QVERIFY(std::abs(rig.main->HorizWorldLine[1]->y() - y1 * h) <= 0.5);
+        rig.probe().PositionWorldLines(xMin, xMax, yTop, yBottom);
+        const double w = FindControl<CursorBar>(rig.main, "VertCursorBar")->width() - 3;
+        const double h = FindControl<CursorBar>(rig.main, "HorizCursorBar")->height() - 3;
+        QVERIFY(std::abs(FindControl<QWidget>(rig.main, "VertWorldLine0")->x() - x0 * w) <= 0.5);
+        QVERIFY(std::abs(FindControl<QWidget>(rig.main, "VertWorldLine1")->x() - x1 * w) <= 0.5);
+        QVERIFY(std::abs(FindControl<QWidget>(rig.main, "HorizWorldLine0")->y() - y0 * h) <= 0.5);
+        QVERIFY(std::abs(FindControl<QWidget>(rig.main, "HorizWorldLine1")->y() - y1 * h) <= 0.5);
     }
 
     void spectrumWindowFollowsTheChannels()
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(form->OtherInfoLabel->y(), inner->height() - th);
 
         const int heightBefore = form->Canvas->height();
-        const int64_t plotsBefore = rig.main->PlotCount;
+        const int64_t plotsBefore = rig.probe().PlotCount;
         const QSize designSize = form->size();
         form->resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, 2000);
@@ -305,7 +307,7 @@ private slots:
         const int expectedHeight = heightFollows ? innerSize.height() - 3 * th : heightBefore;
         QTRY_COMPARE_WITH_TIMEOUT(form->Canvas->geometry(), QRect(0, th, innerSize.width(), expectedHeight), 2000);
         QCOMPARE(form->OtherInfoLabel->y(), th + expectedHeight + th);
-        QVERIFY(rig.main->PlotCount > plotsBefore);
+        QVERIFY(rig.probe().PlotCount > plotsBefore);
         // the redraw drew the spectrum on the canvas at its new size
         QCOMPARE(ViewXMin, 1.0);
         QVERIFY(std::fabs(ViewXMax - 1024.0) < 1e-9);
@@ -342,18 +344,18 @@ private slots:
         HorizStretch = 1;
         rig.main->PlotNow();
         QVERIFY(label->isVisible());
-        rig.main->TriggerKnob->setKnobValue(0);
-        rig.main->TriggerLineTimer->stop();   // the write's own done event started it
+        rig.knob("TriggerKnob")->setKnobValue(0);
+        rig.probe().TriggerLineTimer->stop();   // the write's own done event started it
         rig.spectrum.calls.clear();
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
             QTest::mouseClick(label, button, Qt::NoModifier, QPoint(1, 1));
-        QCOMPARE(rig.main->TriggerKnob->KnobValue(), 0);
+        QCOMPARE(rig.knob("TriggerKnob")->KnobValue(), 0);
         QVERIFY(rig.spectrum.named("SetTrigThresh").isEmpty());
-        QVERIFY(!rig.main->TriggerLineTimer->isActive());
+        QVERIFY(!rig.probe().TriggerLineTimer->isActive());
 
         // the same press on the plot itself does set the level
         QTest::mouseClick(rig.main->MainPlotCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QVERIFY(rig.main->TriggerKnob->KnobValue() > 50);
+        QVERIFY(rig.knob("TriggerKnob")->KnobValue() > 50);
         ChannelOn[size_t(trace)] = false;
     }
 
@@ -384,8 +386,8 @@ private slots:
         VertCursorPos = {600 * 2e-8, 1400 * 2e-8, 0};
         HorizCursorPos = {45, 0, 0};
         TrigStatus = 1;
-        rig.main->TriggerKnob->setKnobValue(40);
-        rig.main->PretriggerSlider->setSliderValue(0.3f);
+        rig.knob("TriggerKnob")->setKnobValue(40);
+        rig.slider("PretriggerSlider")->setSliderValue(0.3f);
         rig.spectrum.magnitude = [](int b) { return float(-60 + 50 * std::exp(-std::abs(b - 200) / 20.0)); };
         rig.main->show();
         Running = true;

@@ -257,18 +257,18 @@ void TestScopeSettings::restore()
     rig->main->RestoreScopeSettings();
 
     Korvane_Main *m = rig->main;
-    QCOMPARE(m->SkinIndex, outcome.skin);
+    QCOMPARE(MainWindowProbe(m).SkinIndex, outcome.skin);
     QCOMPARE(m->TimeBaseKnob->KnobValue(), outcome.timebase);
-    QCOMPARE(m->TriggerKnob->KnobValue(), outcome.threshold);
-    QCOMPARE(m->PretriggerSlider->SliderValue(), outcome.pretrigger);
+    QCOMPARE(FindControl<KnobControl1>(m, "TriggerKnob")->KnobValue(), outcome.threshold);
+    QCOMPARE(FindControl<SliderControl1>(m, "PretriggerSlider")->SliderValue(), outcome.pretrigger);
     QCOMPARE(TriggerMode, outcome.mode);
-    QCOMPARE(m->TrigModeButton->ButtonCaption(), TrigModeText[size_t(outcome.mode)]);
+    QCOMPARE(FindControl<ButtonControl1>(m, "TrigModeButton")->ButtonCaption(), TrigModeText[size_t(outcome.mode)]);
     QCOMPARE(TriggerType, outcome.type);
-    QCOMPARE(m->TrigTypeButton->ButtonCaption(),
+    QCOMPARE(FindControl<ButtonControl1>(m, "TrigTypeButton")->ButtonCaption(),
              outcome.mode == 2 ? QStringLiteral(" ") : QString::number(outcome.type));
     QCOMPARE(SampleDots, outcome.dots);
-    QCOMPARE(m->SampleDotsButton->ButtonFillColor(), outcome.dots ? 0xFF00 : 0x808080);
-    QCOMPARE(m->FullScreenOn, outcome.fullScreenOn);
+    QCOMPARE(FindControl<ButtonControl1>(m, "SampleDotsButton")->ButtonFillColor(), outcome.dots ? 0xFF00 : 0x808080);
+    QCOMPARE(MainWindowProbe(m).FullScreenOn, outcome.fullScreenOn);
     QCOMPARE(Korvane_FullScreenTimeForm::Instance()->isVisible(), outcome.fullScreenOn);
     QCOMPARE(Place(Korvane_FFTForm::Instance()), outcome.fft);
     QCOMPARE(Place(Korvane_StatsForm::Instance()).topLeft(), outcome.stats);
@@ -312,21 +312,21 @@ void TestScopeSettings::savedTexts()
     QFETCH(QString, pretrigger);
     QLocale::setDefault(QLocale(locale));
     Korvane_Main *m = rig->main;
-    m->SkinIndex = 1;
+    MainWindowProbe(m).SkinIndex = 1;
     m->TimeBaseKnob->setKnobValue(22);
-    m->TriggerKnob->setKnobValue(-35);
-    m->PretriggerSlider->setSliderValue(0.25f);
+    FindControl<KnobControl1>(m, "TriggerKnob")->setKnobValue(-35);
+    FindControl<SliderControl1>(m, "PretriggerSlider")->setSliderValue(0.25f);
     TriggerMode = 1;
     TriggerType = 3;
     SampleDots = true;
-    m->FullScreenButton_Click();
+    emit FindControl<ButtonControl1>(m, "FullScreenButton")->Click();
     // Its outer size, now that it is shown with its border.
     SetWindowSize(Korvane_FullScreenTimeForm::Instance(), kFullScreenStart.width(), kFullScreenStart.height());
     Korvane_FullScreenTimeForm::Instance()->hide();   // as the close leaves it
     MoveWindowTo(Korvane_FFTForm::Instance(), 450, 600);
     MoveWindowTo(m, 1800, 1950);
 
-    m->SaveScopeSettings();
+    MainWindowProbe(m).SaveScopeSettings();
 
     const QList<QPair<QString, QString>> expected = {
         {"SkinColour", "1"},
@@ -356,21 +356,21 @@ void TestScopeSettings::savedTexts()
         QCOMPARE(Saved(key), text);
 
     // And what was written reads back as it was (a norm mode as auto), over other values.
-    m->SkinIndex = 0;
+    MainWindowProbe(m).SkinIndex = 0;
     m->TimeBaseKnob->setKnobValue(3);
-    m->TriggerKnob->setKnobValue(0);
-    m->PretriggerSlider->setSliderValue(0.5f);
+    FindControl<KnobControl1>(m, "TriggerKnob")->setKnobValue(0);
+    FindControl<SliderControl1>(m, "PretriggerSlider")->setSliderValue(0.5f);
     TriggerType = 0;
     MoveWindowTo(m, 0, 0);
     m->RestoreScopeSettings();
-    QCOMPARE(m->SkinIndex, 1);
+    QCOMPARE(MainWindowProbe(m).SkinIndex, 1);
     QCOMPARE(m->TimeBaseKnob->KnobValue(), 22);
-    QCOMPARE(m->TriggerKnob->KnobValue(), -35);
-    QCOMPARE(m->PretriggerSlider->SliderValue(), 0.25f);
+    QCOMPARE(FindControl<KnobControl1>(m, "TriggerKnob")->KnobValue(), -35);
+    QCOMPARE(FindControl<SliderControl1>(m, "PretriggerSlider")->SliderValue(), 0.25f);
     QCOMPARE(TriggerMode, 0);
     QCOMPARE(TriggerType, 3);
     QVERIFY(SampleDots);
-    QVERIFY(m->FullScreenOn);
+    QVERIFY(MainWindowProbe(m).FullScreenOn);
     QCOMPARE(Place(Korvane_FullScreenTimeForm::Instance()), kFullScreenStart);
     QCOMPARE(Place(m).topLeft(), QPoint(1800, 1950));
 }
@@ -383,10 +383,10 @@ void TestScopeSettings::forcedPortSection()
     SettingsSuffix = QStringLiteral("_5:3");
     rig->main->RestoreScopeSettings();
     QCOMPARE(rig->main->TimeBaseKnob->KnobValue(), 9);
-    QCOMPARE(rig->main->TriggerKnob->KnobValue(), 0);
+    QCOMPARE(rig->knob("TriggerKnob")->KnobValue(), 0);
 
-    rig->main->TriggerKnob->setKnobValue(-60);
-    rig->main->SaveScopeSettings();
+    rig->knob("TriggerKnob")->setKnobValue(-60);
+    rig->probe().SaveScopeSettings();
     QCOMPARE(Saved(QStringLiteral("TimeBase"), QStringLiteral("ScopeSettings_5:3")), QStringLiteral("9"));
     QCOMPARE(Saved(QStringLiteral("TriggerThreshold"), QStringLiteral("ScopeSettings_5:3")), QStringLiteral("-60"));
     QCOMPARE(Saved(QStringLiteral("TimeBase")), QStringLiteral("12"));

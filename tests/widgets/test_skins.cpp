@@ -2,6 +2,7 @@
 // pictures, the picker's stepping, real file names, and what a skin that cannot
 // be loaded leaves behind.
 #include "AcqRig.h"
+#include "CursorBar.h"
 #include "TestSupport.h"
 #include "TraceCapture.h"
 #include "WindowEffects.h"
@@ -84,7 +85,7 @@ struct SkinRig : AcqRig {
     {
         main->ListSkins(skinsFolder);
         SetWindowEffects(main->Image1, 0xC0FFFF, MainRegion);
-        main->SkinIndex = -1;
+        probe().SkinIndex = -1;
     }
     ~SkinRig()
     {
@@ -96,19 +97,19 @@ struct SkinRig : AcqRig {
     // Every control the skin change hides is in view.
     bool allShown() const
     {
-        for (QWidget *bar : {main->VertCursorBar, main->HorizCursorBar})
-            if (bar->isHidden())
+        for (const char *name : {"VertCursorBar", "HorizCursorBar"})
+            if (FindControl<CursorBar>(main, name)->isHidden())
                 return false;
-        for (ButtonControl1 *b : {main->TrigModeButton, main->TrigTypeButton, main->CloseButton, main->MinimiseButton,
-                                  main->MinimiseMostlyButton, main->UsersGuideButton, main->FullScreenButton,
-                                  main->NormaliseButton, main->SampleDotsButton})
-            if (!b->ButtonVisible())
+        for (const char *name : {"TrigModeButton", "TrigTypeButton", "CloseButton", "MinimiseButton",
+                                 "MinimiseMostlyButton", "UsersGuideButton", "FullScreenButton", "NormaliseButton",
+                                 "SampleDotsButton"})
+            if (!button(name)->ButtonVisible())
                 return false;
-        for (KnobControl1 *k : {main->HorizZoomKnob, main->TimeBaseKnob, main->TriggerKnob, main->VertZoomKnob})
-            if (!k->KnobVisible())
+        for (const char *name : {"HorizZoomKnob", "TimeBaseKnob", "TriggerKnob", "VertZoomKnob"})
+            if (!knob(name)->KnobVisible())
                 return false;
-        for (SliderControl1 *s : {main->HorizPanSlider, main->VertPanSlider, main->PretriggerSlider})
-            if (!s->SliderVisible())
+        for (const char *name : {"HorizPanSlider", "VertPanSlider", "PretriggerSlider"})
+            if (!slider(name)->SliderVisible())
                 return false;
         return true;
     }
@@ -153,7 +154,7 @@ void TestSkins::skinColoursEveryControl()
     SkinRig rig(TestSupport::ProgramDir() + QStringLiteral("/skins/"));
     const QImage picture(file);
     QCOMPARE(picture.size(), QSize(650, 451));
-    rig.main->SkinIndex = index;
+    rig.probe().SkinIndex = index;
     QStringList lines;
     {
         TraceCapture trace;
@@ -190,7 +191,7 @@ void TestSkins::skinColoursEveryControl()
     for (const char *name : {"HorizPanSlider", "VertPanSlider", "PretriggerSlider"})
         QCOMPARE(rig.main->findChild<SliderControl1 *>(name)->SliderFillColor(), sample[name]);
     // The run and single buttons keep their own fills.
-    QCOMPARE(rig.main->OnceButton->ButtonFillColor(), 0x808080);
+    QCOMPARE(rig.button("OnceButton")->ButtonFillColor(), 0x808080);
 }
 
 void TestSkins::knobFillBrightened_data()
@@ -209,10 +210,10 @@ void TestSkins::knobFillBrightened()
     QTemporaryDir dir;
     WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_plain.bmp")), skin);
     SkinRig rig(dir.path() + QLatin1Char('/'));
-    rig.main->SkinIndex = 0;
+    rig.probe().SkinIndex = 0;
     rig.main->SetControlColorsToMatchSkin();
-    for (KnobControl1 *k : {rig.main->HorizZoomKnob, rig.main->TimeBaseKnob, rig.main->TriggerKnob,
-                            rig.main->VertZoomKnob}) {
+    for (KnobControl1 *k : {rig.knob("HorizZoomKnob"), rig.main->TimeBaseKnob, rig.knob("TriggerKnob"),
+                            rig.knob("VertZoomKnob")}) {
         QCOMPARE(k->KnobFillColor(), fill);
         QCOMPARE(k->KnobBorderColor(), int(Platform::FromQColor(skin)));
     }
@@ -240,9 +241,9 @@ void TestSkins::pickerSteps()
     for (int i = 0; i < 3; ++i)
         WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_%1.bmp").arg(i)), colours[i]);
     SkinRig rig(dir.path() + QLatin1Char('/'));
-    rig.main->SkinIndex = from;
+    rig.probe().SkinIndex = from;
     rig.main->SkinColourImage_Click();
-    QCOMPARE(rig.main->SkinIndex, to);
+    QCOMPARE(rig.probe().SkinIndex, to);
     QCOMPARE(SkinRig::shownSkin(), int32_t(Platform::FromQColor(colours[to])));
     QVERIFY(rig.allShown());
 }
@@ -256,17 +257,17 @@ void TestSkins::pickerClickSteps()
     SkinRig rig(dir.path() + QLatin1Char('/'));
     rig.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.main));
-    QLabel *picker = rig.main->SkinColourImage;
+    QLabel *picker = FindControl<QLabel>(rig.main, "SkinColourImage");
     QTest::mouseClick(picker, Qt::LeftButton);
-    QCOMPARE(rig.main->SkinIndex, 0);
+    QCOMPARE(rig.probe().SkinIndex, 0);
     // A right click is no click; a double click (press, release, then the second
     // press as a double click, release) steps once.
     QTest::mouseClick(picker, Qt::RightButton);
-    QCOMPARE(rig.main->SkinIndex, 0);
+    QCOMPARE(rig.probe().SkinIndex, 0);
     QTest::mouseClick(picker, Qt::LeftButton);
     QTest::mouseDClick(picker, Qt::LeftButton);
     QTest::mouseRelease(picker, Qt::LeftButton);
-    QCOMPARE(rig.main->SkinIndex, 1);
+    QCOMPARE(rig.probe().SkinIndex, 1);
     QCOMPARE(SkinRig::shownSkin(), 0x00C800);
 }
 
@@ -274,12 +275,12 @@ void TestSkins::noSkinsNothingHappens()
 {
     QTemporaryDir dir;
     SkinRig rig(dir.path() + QLatin1Char('/'));
-    QVERIFY(rig.main->SkinColourImage->isHidden());
-    const int32_t knobFill = rig.main->TriggerKnob->KnobFillColor();
+    QVERIFY(FindControl<QLabel>(rig.main, "SkinColourImage")->isHidden());
+    const int32_t knobFill = rig.knob("TriggerKnob")->KnobFillColor();
     rig.main->SkinColourImage_Click();
-    QCOMPARE(rig.main->SkinIndex, -1);
+    QCOMPARE(rig.probe().SkinIndex, -1);
     rig.main->SetControlColorsToMatchSkin();
-    QCOMPARE(rig.main->TriggerKnob->KnobFillColor(), knobFill);
+    QCOMPARE(rig.knob("TriggerKnob")->KnobFillColor(), knobFill);
 }
 
 void TestSkins::loadsTheRealFileNames()
@@ -290,9 +291,9 @@ void TestSkins::loadsTheRealFileNames()
     WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_x.BMP")), QColor(200, 0, 0));
     WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_y.bmp.bmp")), QColor(0, 200, 0));
     SkinRig rig(dir.path() + QLatin1Char('/'));
-    QCOMPARE(rig.main->SkinColourList->count(), 2);
-    QCOMPARE(rig.main->SkinColourList->itemText(0), QStringLiteral("x.BMP"));
-    QCOMPARE(rig.main->SkinColourList->itemText(1), QStringLiteral("y"));
+    QCOMPARE(FindControl<QComboBox>(rig.main, "SkinColourList")->count(), 2);
+    QCOMPARE(FindControl<QComboBox>(rig.main, "SkinColourList")->itemText(0), QStringLiteral("x.BMP"));
+    QCOMPARE(FindControl<QComboBox>(rig.main, "SkinColourList")->itemText(1), QStringLiteral("y"));
     TraceCapture trace;
     rig.main->SkinColourImage_Click();
     QCOMPARE(SkinRig::shownSkin(), 0x0000C8);
@@ -322,7 +323,7 @@ void TestSkins::failedSkinKeepsScopeRunning()
     WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_b.bmp")), QColor(0, 200, 0));
     WriteSkin(dir.filePath(QStringLiteral("KorvaneX7_skin_c.bmp")), QColor(0, 0, 200));
     SkinRig rig(dir.path() + QLatin1Char('/'));
-    rig.main->SkinIndex = 0;
+    rig.probe().SkinIndex = 0;
     rig.main->SetControlColorsToMatchSkin();
     // Listed at start-up, then removed or overwritten with rubbish.
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("KorvaneX7_skin_b.bmp"))));
@@ -333,22 +334,22 @@ void TestSkins::failedSkinKeepsScopeRunning()
     }
     if (running) {
         rig.running(0);
-        rig.main->RunButton->setButtonCaption(QStringLiteral("running"));
+        rig.button("RunButton")->setButtonCaption(QStringLiteral("running"));
     }
     const QRegion outline = rig.main->mask();
     const qint64 picture = rig.main->Image1->pixmap().cacheKey();
-    const int32_t fill = rig.main->TriggerKnob->KnobFillColor();
+    const int32_t fill = rig.knob("TriggerKnob")->KnobFillColor();
 
     TraceCapture trace;
-    rig.main->SkinIndex = index;
+    rig.probe().SkinIndex = index;
     rig.main->SetControlColorsToMatchSkin();
 
     // The old skin stays, the controls are back, and acquisition goes on as it was.
-    QCOMPARE(rig.main->SkinIndex, index);
+    QCOMPARE(rig.probe().SkinIndex, index);
     QCOMPARE(rig.main->Image1->pixmap().cacheKey(), picture);
     QCOMPARE(rig.main->mask(), outline);
     QCOMPARE(SkinRig::shownSkin(), 0x0000C8);
-    QCOMPARE(rig.main->TriggerKnob->KnobFillColor(), fill);
+    QCOMPARE(rig.knob("TriggerKnob")->KnobFillColor(), fill);
     QVERIFY(rig.allShown());
     QCOMPARE(rig.main->RunTimer->isActive(), running);
     QCOMPARE(Running, running);
@@ -356,7 +357,7 @@ void TestSkins::failedSkinKeepsScopeRunning()
     QCOMPARE(Log.indent(), int16_t(0));
     // The next click goes on past the broken entry.
     rig.main->SkinColourImage_Click();
-    QCOMPARE(rig.main->SkinIndex, index + 1 >= 3 ? 0 : index + 1);
+    QCOMPARE(rig.probe().SkinIndex, index + 1 >= 3 ? 0 : index + 1);
     Running = false;
 }
 
@@ -371,9 +372,9 @@ void TestSkins::acquisitionPausedWhileApplying()
     QTimer::singleShot(0, rig.main, [&] {
         timerActive = rig.main->RunTimer->isActive();
         knobShown = rig.main->TimeBaseKnob->KnobVisible();
-        runShown = rig.main->RunButton->ButtonVisible() && rig.main->OnceButton->ButtonVisible();
+        runShown = rig.button("RunButton")->ButtonVisible() && rig.button("OnceButton")->ButtonVisible();
     });
-    rig.main->SkinIndex = 0;
+    rig.probe().SkinIndex = 0;
     rig.main->SetControlColorsToMatchSkin();
     QVERIFY(!timerActive);
     QVERIFY(!knobShown);

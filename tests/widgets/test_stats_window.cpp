@@ -353,7 +353,7 @@ private slots:
 
         FillRecord(2, kx7sim::Kind::Dc, 0, 0, 0.5);
         DCLevelUpdated = false;
-        rig.main->AutoTriggerTimer_Timer();
+        rig.probe().AutoTriggerTimer_Timer();
         QVERIFY(DCLevelUpdated);
         QCOMPARE(stats->findChild<QLabel *>(QStringLiteral("2ChStats_3"))->text(), Dec("+0.50"));
         stats->hide();

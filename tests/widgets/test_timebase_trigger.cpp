@@ -1,6 +1,7 @@
 // Timebase rows and the trigger controls of the main window against a
 // recording driver.
 #include "AcqRig.h"
+#include "PlotCanvas.h"
 #include "TimeBaseTable.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -31,7 +32,7 @@ QString Select(Korvane_Main *m, int row)
     if (m->TimeBaseKnob->KnobValue() != row)
         m->TimeBaseKnob->setKnobValue(row);
     else
-        m->TimeBaseKnob_KnobXlateValue(float(row), text);
+        emit m->TimeBaseKnob->KnobXlateValue(row, text);
     return m->TimeBaseKnob->KnobXlatedValue().isEmpty() ? text : m->TimeBaseKnob->KnobXlatedValue();
 }
 QStringList Unique(QStringList l)
@@ -109,7 +110,7 @@ void TestTimebaseTrigger::rowChange()
     // Every call ends the captures and sends the RIS flag.
     QCOMPARE(Unique(rig.drv.named("AcquisitionEnd")), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(2)"}));
     QCOMPARE(Unique(rig.drv.named("SetRISMode")), (QStringList{"SetRISMode(1,0)", "SetRISMode(2,0)"}));
-    QCOMPARE(rig.main->AutoArm, 19);
+    QCOMPARE(rig.probe().AutoArm, 19);
     QVERIFY(DisplayStale);
     QVERIFY(rig.main->RunTimer->isActive());
 }
@@ -138,14 +139,14 @@ void TestTimebaseTrigger::modeLabel()
     AcqRig rig(0x1, 0x1);
     rig.drv.periodCurrent = 6.667e-9f;
     QCOMPARE(Select(rig.main, 6), QStringLiteral("400ns/div"));
-    QCOMPARE(rig.main->AcqModeLabel->text(),
+    QCOMPARE(FindControl<QLabel>(rig.main, "AcqModeLabel")->text(),
              QStringLiteral("Acquistion mode: Single-shot (sample interval: 7ns, refresh mode)"));
     rig.drv.periodCurrent = 2.0f;
     QCOMPARE(Select(rig.main, 27), QStringLiteral("4s/div"));
-    QCOMPARE(rig.main->AcqModeLabel->text(),
+    QCOMPARE(FindControl<QLabel>(rig.main, "AcqModeLabel")->text(),
              QStringLiteral("Acquistion mode: Single-shot (sample interval: 2s, roll mode)"));
     QCOMPARE(Select(rig.main, 0), QStringLiteral("4ns/div"));
-    QCOMPARE(rig.main->AcqModeLabel->text(),
+    QCOMPARE(FindControl<QLabel>(rig.main, "AcqModeLabel")->text(),
              QStringLiteral("Acquistion mode: RIS (repetitive inputs, norm trig only, effective sample interval: 1ns)"));
     QCOMPARE(HorizStretch, 25.0);
 }
@@ -159,7 +160,7 @@ void TestTimebaseTrigger::risEntryAndExit()
     Select(rig.main, 4);
     QVERIFY(RISMode);
     QCOMPARE(TriggerMode, 1);
-    QCOMPARE(rig.main->TrigModeButton->ButtonCaption(), QStringLiteral("norm"));
+    QCOMPARE(rig.button("TrigModeButton")->ButtonCaption(), QStringLiteral("norm"));
     QCOMPARE(rig.main->TimeBaseKnob->KnobFillColor(), 0x0000FF);
     QCOMPARE(Unique(rig.drv.named("SetRISMode")), QStringList{"SetRISMode(1,1)"});
     QCOMPARE(Unique(rig.drv.named("SetNormTrig")), QStringList{"SetNormTrig(1,-1)"});
@@ -180,7 +181,7 @@ void TestTimebaseTrigger::risEntryAndExit()
     QCOMPARE(rig.main->TimeBaseKnob->KnobFillColor(), 0x6070FF);
     QVERIFY(!RISMode);
     QCOMPARE(TriggerMode, 2);   // the mode in force on entry comes back
-    QCOMPARE(rig.main->TrigModeButton->ButtonCaption(), QStringLiteral("free"));
+    QCOMPARE(rig.button("TrigModeButton")->ButtonCaption(), QStringLiteral("free"));
     QCOMPARE(Unique(rig.drv.named("SetRISMode")), QStringList{"SetRISMode(1,0)"});
     QCOMPARE(Unique(rig.drv.named("SetNormTrig")), QStringList{"SetNormTrig(1,0)"});
 }
@@ -190,7 +191,7 @@ void TestTimebaseTrigger::risReselectKeepsMode()
     AcqRig rig(0x1, 0x1);
     Select(rig.main, 4);
     QCOMPARE(TriggerMode, 1);
-    rig.main->TrigModeButton_Click();   // the user moves on to free inside RIS
+    emit rig.button("TrigModeButton")->Click();   // the user moves on to free inside RIS
     QCOMPARE(TriggerMode, 2);
     Select(rig.main, 2);
     QCOMPARE(TriggerMode, 2);
@@ -268,7 +269,7 @@ void TestTimebaseTrigger::runStartReappliesDelay()
     rig.main->RunButton_Click();
     QVERIFY(Running);
     QVERIFY(rig.main->RunTimer->isActive());
-    QCOMPARE(rig.main->AutoArm, 19);
+    QCOMPARE(rig.probe().AutoArm, 19);
     QCOMPARE(rig.drv.named("SetNormTrig"), QStringList{"SetNormTrig(1,0)"});
     // Every SetTriggerDelay sent after the start uses the running period.
     bool started = false;
@@ -291,7 +292,7 @@ void TestTimebaseTrigger::stopFreezesValues()
     rig.drv.calls.clear();
     rig.main->RunButton_Click();
     QVERIFY(!Running);
-    QCOMPARE(rig.main->RunButton->ButtonCaption(), QStringLiteral("stopped"));
+    QCOMPARE(rig.button("RunButton")->ButtonCaption(), QStringLiteral("stopped"));
     QCOMPARE(rig.drv.named("AcquisitionEnd"), (QStringList{"AcquisitionEnd(1)", "AcquisitionEnd(3)"}));
     QCOMPARE(SamplePeriodAtStop, double(4e-8f));
     QCOMPARE(int(StoppedWaveData.size()), 7);
@@ -310,12 +311,12 @@ void TestTimebaseTrigger::trigModeCycle()
     const QList<int> norm{-1, 0, 0};
     for (int i = 0; i < 3; ++i) {
         rig.drv.calls.clear();
-        rig.main->AutoArm = 0;
-        rig.main->TrigModeButton_Click();
-        QCOMPARE(rig.main->TrigModeButton->ButtonCaption(), captions[i]);
+        rig.probe().AutoArm = 0;
+        emit rig.button("TrigModeButton")->Click();
+        QCOMPARE(rig.button("TrigModeButton")->ButtonCaption(), captions[i]);
         QCOMPARE(rig.drv.named("SetNormTrig"), (QStringList{QString("SetNormTrig(1,%1)").arg(norm[i]),
                                                             QString("SetNormTrig(2,%1)").arg(norm[i])}));
-        QCOMPARE(rig.main->AutoArm, 19);
+        QCOMPARE(rig.probe().AutoArm, 19);
         QCOMPARE(rig.main->TriggerStatusColour(), 0x808080);
         QVERIFY(rig.main->AutoTriggerTimer->isActive());
         // The pretrigger goes out only when the capture uses the trigger (norm).
@@ -328,21 +329,21 @@ void TestTimebaseTrigger::freeModeCondition()
     AcqRig rig(0x1, 0x1);
     TriggerType = 1;
     TriggerMode = 1;
-    rig.main->TrigModeButton_Click();   // free
-    QCOMPARE(rig.main->TrigTypeButton->ButtonCaption(), QStringLiteral(" "));
+    emit rig.button("TrigModeButton")->Click();   // free
+    QCOMPARE(rig.button("TrigTypeButton")->ButtonCaption(), QStringLiteral(" "));
     rig.drv.calls.clear();
-    rig.main->TrigTypeButton_Click();
+    emit rig.button("TrigTypeButton")->Click();
     QCOMPARE(TriggerType, 1);
     QVERIFY(rig.drv.calls.isEmpty());
-    rig.main->TrigModeButton_Click();   // auto: the stored condition shows, nothing sent
-    QCOMPARE(rig.main->TrigTypeButton->ButtonCaption(), QStringLiteral("1"));
+    emit rig.button("TrigModeButton")->Click();   // auto: the stored condition shows, nothing sent
+    QCOMPARE(rig.button("TrigTypeButton")->ButtonCaption(), QStringLiteral("1"));
     QVERIFY(rig.drv.named("SetTrigType").isEmpty());
-    rig.main->TrigTypeButton_Click();
+    emit rig.button("TrigTypeButton")->Click();
     QCOMPARE(TriggerType, 2);
-    QCOMPARE(rig.main->TrigTypeButton->ButtonCaption(), QStringLiteral("2"));
+    QCOMPARE(rig.button("TrigTypeButton")->ButtonCaption(), QStringLiteral("2"));
     QCOMPARE(rig.drv.named("SetTrigType"), QStringList{"SetTrigType(1,2)"});
     TriggerType = 3;
-    rig.main->TrigTypeButton_Click();
+    emit rig.button("TrigTypeButton")->Click();
     QCOMPARE(TriggerType, 0);
 }
 
@@ -366,17 +367,18 @@ void TestTimebaseTrigger::pretrigger()
     QFETCH(QStringList, sent);
     QFETCH(QString, tip);
     AcqRig rig(0x1, 0x1);
+    SliderControl1 *slider = rig.slider("PretriggerSlider");
     TrigStatus = trigStatus;
-    rig.main->PretriggerSlider->setToolTip(QString());
+    slider->setToolTip(QString());
     rig.drv.calls.clear();
-    rig.main->PretriggerSlider->setSliderValue(value);
+    slider->setSliderValue(value);
     rig.main->PretriggerSlider_Change();   // the slider's own event, if it raised none
     QStringList got = rig.drv.named("SetPreTrigDepth");
     got.removeDuplicates();
     QCOMPARE(got, sent);
-    QCOMPARE(rig.main->PretriggerSlider->toolTip(), tip);
+    QCOMPARE(slider->toolTip(), tip);
     if (trigStatus == 1 && value > 0.99f)
-        QCOMPARE(rig.main->PretriggerSlider->SliderValue(), 0.99f);
+        QCOMPARE(slider->SliderValue(), 0.99f);
 }
 
 void TestTimebaseTrigger::pretriggerSendsAfterClamp_data()
@@ -395,16 +397,17 @@ void TestTimebaseTrigger::pretriggerSendsAfterClamp()
     QFETCH(float, value);
     QFETCH(QString, sent);
     AcqRig rig(0x1, 0x1);
+    SliderControl1 *slider = rig.slider("PretriggerSlider");
     TrigStatus = -1;   // placed without sending
-    rig.main->PretriggerSlider->setSliderValue(value);
-    QCOMPARE(rig.main->PretriggerSlider->SliderValue(), value);
+    slider->setSliderValue(value);
+    QCOMPARE(slider->SliderValue(), value);
     TrigStatus = 1;
     rig.drv.calls.clear();
-    QSignalSpy raised(rig.main->PretriggerSlider, &SliderControl1::Change);
+    QSignalSpy raised(slider, &SliderControl1::Change);
     rig.main->PretriggerSlider_Change();
     QCOMPARE(raised.count() > 0, value > 0.99f);
     QCOMPARE(rig.drv.named("SetPreTrigDepth"), QStringList(QList<QString>(raised.count() + 1, sent)));
-    QCOMPARE(rig.main->PretriggerSlider->toolTip(),
+    QCOMPARE(slider->toolTip(),
              value > 0.99f ? QStringLiteral("Current trigger position: 99.0%")
                            : QStringLiteral("Current trigger position: ") +
                                  Platform::Format(double(value), QStringLiteral("0.0%")));
@@ -429,29 +432,29 @@ void TestTimebaseTrigger::plotClickSetsLevel()
     QFETCH(float, y);
     QFETCH(int, level);
     AcqRig rig(0x1, 0x1);
-    rig.main->TriggerKnob->setKnobValue(7);
-    rig.main->TriggerLineTimer->stop();
-    rig.main->MainPlotCanvas_MouseDown(button, 0, 10.0f, y);
-    QCOMPARE(rig.main->TriggerKnob->KnobValue(), level);
-    QCOMPARE(rig.main->TriggerLineTimer->isActive(), button == 1);
+    rig.knob("TriggerKnob")->setKnobValue(7);
+    rig.probe().TriggerLineTimer->stop();
+    emit rig.main->MainPlotCanvas->MouseDown(button, 0, 10.0f, y);
+    QCOMPARE(rig.knob("TriggerKnob")->KnobValue(), level);
+    QCOMPARE(rig.probe().TriggerLineTimer->isActive(), button == 1);
 }
 
 void TestTimebaseTrigger::levelChange()
 {
     AcqRig rig(0x6, 0x6);
-    rig.main->TriggerKnob->setKnobValue(-37);
-    rig.main->TriggerLineTimer->start();
+    rig.knob("TriggerKnob")->setKnobValue(-37);
+    rig.probe().TriggerLineTimer->start();
     rig.drv.calls.clear();
-    // Called directly: the knob raises the same event for a new value.
-    rig.main->AutoArm = 3;
-    rig.main->TriggerKnob_Change();
+    // Raised directly: the knob raises the same event for a new value.
+    rig.probe().AutoArm = 3;
+    emit rig.knob("TriggerKnob")->Change();
     QCOMPARE(rig.drv.named("SetTrigThresh"), (QStringList{"SetTrigThresh(2,-37)", "SetTrigThresh(3,-37)"}));
-    QCOMPARE(rig.main->AutoArm, 19);
-    QVERIFY(!rig.main->TriggerLineTimer->isActive());   // the line stays while the knob moves
+    QCOMPARE(rig.probe().AutoArm, 19);
+    QVERIFY(!rig.probe().TriggerLineTimer->isActive());   // the line stays while the knob moves
     rig.main->TriggerKnob_Done();
-    QVERIFY(rig.main->TriggerLineTimer->isActive());
-    rig.main->TriggerLineTimer_Timer();
-    QVERIFY(!rig.main->TriggerLineTimer->isActive());
+    QVERIFY(rig.probe().TriggerLineTimer->isActive());
+    rig.probe().TriggerLineTimer_Timer();
+    QVERIFY(!rig.probe().TriggerLineTimer->isActive());
 }
 
 void TestTimebaseTrigger::risExitKeepsMinimumDelay()
@@ -496,14 +499,14 @@ void TestTimebaseTrigger::autoTriggerCounters()
     TriggerMode = mode;
     RISMode = ris;
     DemoMode = demo;
-    rig.main->AutoArm = 5;
-    rig.main->AutoTicks = 5;
-    rig.main->FrameCount = frames;
-    rig.main->AutoTriggerTimer_Timer();
-    QCOMPARE(rig.main->LastFrameRate, rate);
-    QCOMPARE(rig.main->FrameCount, 0);
-    QCOMPARE(rig.main->AutoArm, counters);
-    QCOMPARE(rig.main->AutoTicks, counters);
+    rig.probe().AutoArm = 5;
+    rig.probe().AutoTicks = 5;
+    rig.probe().FrameCount = frames;
+    rig.probe().AutoTriggerTimer_Timer();
+    QCOMPARE(rig.probe().LastFrameRate, rate);
+    QCOMPARE(rig.probe().FrameCount, 0);
+    QCOMPARE(rig.probe().AutoArm, counters);
+    QCOMPARE(rig.probe().AutoTicks, counters);
     DemoMode = false;
 }
 
@@ -532,13 +535,14 @@ void TestTimebaseTrigger::onceButton()
     if (running)
         rig.main->RunButton_Click();
     QCOMPARE(Running, running);
-    rig.main->OncePending = pending;
-    rig.main->OnceButton->setButtonFillColor(pending ? 0xFF00 : 0x808080);
-    rig.main->OnceButton_Click();
+    rig.probe().OncePending = pending;
+    rig.button("OnceButton")->setButtonFillColor(pending ? 0xFF00 : 0x808080);
+    emit rig.button("OnceButton")->Click();
     QCOMPARE(Running, runningAfter);
-    QCOMPARE(rig.main->OncePending, pendingAfter);
-    QCOMPARE(rig.main->OnceButton->ButtonFillColor(), fill);
-    QCOMPARE(rig.main->RunButton->ButtonCaption(), runningAfter ? QStringLiteral("running") : QStringLiteral("stopped"));
+    QCOMPARE(rig.probe().OncePending, pendingAfter);
+    QCOMPARE(rig.button("OnceButton")->ButtonFillColor(), fill);
+    QCOMPARE(rig.button("RunButton")->ButtonCaption(),
+             runningAfter ? QStringLiteral("running") : QStringLiteral("stopped"));
     QCOMPARE(rig.main->RunTimer->isActive(), runningAfter);
 }
 

@@ -102,6 +102,7 @@ static QPointF Spot(const QWidget *w) { return QPointF(WindowLeft(w), WindowTop(
 void TestWindowFrame::tabsFollowTheMainWindow()
 {
     Korvane_Main *main = rig->main;
+    const MainWindowProbe probe = rig->probe();
     TabSlidOut[2] = true;
     TabSlidOut[18] = true;
     for (const QPoint mainAt : {QPoint(300, 200), QPoint(40, 420), QPoint(-120, -30), QPoint(301, 199)}) {
@@ -113,7 +114,7 @@ void TestWindowFrame::tabsFollowTheMainWindow()
             QCOMPARE(Spot(TabForms[slot]), QPointF(want, y + 1530));
         }
     }
-    QVERIFY(!main->TabTimerBusy);
+    QVERIFY(!probe.TabTimerBusy);
 }
 
 void TestWindowFrame::tabAtItsPlaceIsNotMovedAgain()
@@ -160,6 +161,7 @@ void TestWindowFrame::gripSlidesTheTabOutAndIn()
 void TestWindowFrame::minimiseParksAndTickReturns()
 {
     Korvane_Main *main = rig->main;
+    const MainWindowProbe probe = rig->probe();
     main->move(300, 200);
     main->show();
     for (size_t slot : kTabSlots)
@@ -173,12 +175,12 @@ void TestWindowFrame::minimiseParksAndTickReturns()
     fullScreen->move(100, 500);
     fullScreen->show();
 
-    main->MinimiseButton_Click();
+    emit FindControl<ButtonControl1>(main, "MinimiseButton")->Click();
     QVERIFY(main->isMinimized());
-    QVERIFY(main->StatsParked && main->FFTParked && main->FullScreenParked);
-    QCOMPARE(main->StatsParkedLeft, 10500);
-    QCOMPARE(main->FFTParkedLeft, 13500);
-    QCOMPARE(main->FullScreenParkedLeft, 1500);
+    QVERIFY(probe.StatsParked && probe.FFTParked && probe.FullScreenParked);
+    QCOMPARE(probe.StatsParkedLeft, 10500);
+    QCOMPARE(probe.FFTParkedLeft, 13500);
+    QCOMPARE(probe.FullScreenParkedLeft, 1500);
     // Out of view, still shown as far as the program is concerned; the hidden one stays hidden.
     for (QWidget *w : {stats, static_cast<QWidget *>(fullScreen)}) {
         QVERIFY(w->isVisible());
@@ -195,13 +197,13 @@ void TestWindowFrame::minimiseParksAndTickReturns()
     stats->move(5, 100);
     main->TabTimer_Timer();
     main->TabTimer_Timer();
-    QVERIFY(main->StatsParked && main->FFTParked && main->FullScreenParked);
+    QVERIFY(probe.StatsParked && probe.FFTParked && probe.FullScreenParked);
     QVERIFY(stats->isMinimized());
 
     // The user restores the main window: the first tick puts everything back.
     main->showNormal();
     main->TabTimer_Timer();
-    QVERIFY(!main->StatsParked && !main->FFTParked && !main->FullScreenParked);
+    QVERIFY(!probe.StatsParked && !probe.FFTParked && !probe.FullScreenParked);
     QCOMPARE(WindowLeft(stats), 10500.0);
     QCOMPARE(WindowLeft(fft), 13500.0);
     QCOMPARE(WindowLeft(fullScreen), 1500.0);
@@ -214,7 +216,7 @@ void TestWindowFrame::minimiseParksAndTickReturns()
         QVERIFY(!TabForms[slot]->isMinimized());
 
     // A window hidden while parked stays hidden, and comes back normal when next shown.
-    main->MinimiseButton_Click();
+    emit FindControl<ButtonControl1>(main, "MinimiseButton")->Click();
     stats->hide();
     main->showNormal();
     main->TabTimer_Timer();
@@ -226,6 +228,7 @@ void TestWindowFrame::minimiseParksAndTickReturns()
 void TestWindowFrame::minimiseMostlyLeavesTheFullScreenWindow()
 {
     Korvane_Main *main = rig->main;
+    const MainWindowProbe probe = rig->probe();
     main->show();
     QWidget *stats = MakeStatsStandIn();
     stats->move(700, 100);
@@ -233,13 +236,13 @@ void TestWindowFrame::minimiseMostlyLeavesTheFullScreenWindow()
     Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Instance();
     fullScreen->move(100, 500);
     fullScreen->show();
-    main->FullScreenParkedLeft = 42;
+    probe.FullScreenParkedLeft = 42;
 
-    main->MinimiseMostlyButton_Click();
+    emit FindControl<ButtonControl1>(main, "MinimiseMostlyButton")->Click();
     QVERIFY(main->isMinimized());
-    QVERIFY(main->StatsParked && main->FFTParked);
-    QVERIFY(!main->FullScreenParked);
-    QCOMPARE(main->FullScreenParkedLeft, 42);
+    QVERIFY(probe.StatsParked && probe.FFTParked);
+    QVERIFY(!probe.FullScreenParked);
+    QCOMPARE(probe.FullScreenParkedLeft, 42);
     QVERIFY(stats->isMinimized());
     QVERIFY(fullScreen->isVisible() && !fullScreen->isMinimized());
     QCOMPARE(WindowLeft(fullScreen), 1500.0);
@@ -247,7 +250,7 @@ void TestWindowFrame::minimiseMostlyLeavesTheFullScreenWindow()
     main->showNormal();
     main->TabTimer_Timer();
     QVERIFY(!stats->isMinimized());
-    QVERIFY(!main->StatsParked && !main->FFTParked);
+    QVERIFY(!probe.StatsParked && !probe.FFTParked);
 }
 
 void TestWindowFrame::destroyedParkedWindowIsForgotten()
@@ -276,10 +279,10 @@ void TestWindowFrame::keepOnScreenMovesTheWindow()
     w.resize(100, 80);
     const int screenW = int(ScreenWidth() / 15), screenH = int(ScreenHeight() / 15);
     w.move(screenW - 60, -20);   // past the right edge and above the top
-    rig->main->KeepOnScreen(&w);
+    rig->probe().KeepOnScreen(&w);
     QCOMPARE(w.pos(), QPoint(0, 0));
     w.move(30, screenH - 80);    // bottom edge exactly on the screen's: stays
-    rig->main->KeepOnScreen(&w);
+    rig->probe().KeepOnScreen(&w);
     QCOMPARE(w.pos(), QPoint(30, screenH - 80));
 }
 
@@ -319,11 +322,12 @@ void TestWindowFrame::dragBySkinPicture()
 void TestWindowFrame::fullScreenWindowOpensDrawsAndCloses()
 {
     Korvane_Main *main = rig->main;
-    QVERIFY(!main->FullScreenOn);
-    main->FullScreenButton_Click();
+    const MainWindowProbe probe = rig->probe();
+    QVERIFY(!probe.FullScreenOn);
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
     QVERIFY(form);
-    QVERIFY(main->FullScreenOn);
+    QVERIFY(probe.FullScreenOn);
     QVERIFY(form->isVisible());
     QCOMPARE(main->FullScreenCanvas, form->Canvas);
     QCOMPARE(form->objectName(), QStringLiteral("Korvane_FullScreenTimeForm"));
@@ -340,8 +344,8 @@ void TestWindowFrame::fullScreenWindowOpensDrawsAndCloses()
         traceColour = drawn.pixel(drawn.width() / 2, y) == Platform::ToQColor(uint32_t(ChannelColour[1])).rgb();
     QVERIFY(traceColour);
 
-    main->FullScreenButton_Click();
-    QVERIFY(!main->FullScreenOn);
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
+    QVERIFY(!probe.FullScreenOn);
     QVERIFY(!form->isVisible());
     QCOMPARE(Korvane_FullScreenTimeForm::Existing(), form);   // one instance, kept
 }
@@ -352,7 +356,7 @@ void TestWindowFrame::fullScreenSettingsLineAndLayout()
     ChannelOn = {false, true, false, true, false, false, false};
     ChannelBWLimit[3] = true;
     main->TimeBaseKnob->setKnobValue(9);
-    main->FullScreenButton_Click();
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
     auto *ch1 = ChannelTab(1);
     auto *ch3 = ChannelTab(3);
@@ -397,7 +401,7 @@ void TestWindowFrame::fullScreenSettingsLineAndLayout()
 
 void TestWindowFrame::fullScreenDoubleClickFillsTheScreen()
 {
-    rig->main->FullScreenButton_Click();
+    emit rig->button("FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
     form->move(50, 60);
     form->resize(300, 200);
@@ -409,17 +413,18 @@ void TestWindowFrame::fullScreenDoubleClickFillsTheScreen()
     // A right press only sends the window back: it stays open.
     QTest::mousePress(form->Canvas, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     QVERIFY(form->isVisible());
-    QVERIFY(rig->main->FullScreenOn);
+    QVERIFY(rig->probe().FullScreenOn);
 }
 
 void TestWindowFrame::fullScreenTriggerLineFollowsTheMainOne()
 {
     Korvane_Main *main = rig->main;
-    main->FullScreenButton_Click();
+    const MainWindowProbe probe = rig->probe();
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
-    main->SetTriggerLinesVisible(true);
+    probe.SetTriggerLinesVisible(true);
     QVERIFY(!form->TriggerLine->isHidden());
-    main->SetTriggerLinesVisible(false);
+    probe.SetTriggerLinesVisible(false);
     QVERIFY(form->TriggerLine->isHidden());
 }
 
@@ -466,7 +471,7 @@ void TestWindowFrame::missingGuideIsReported()
     // The test program's folder has no guide.
     QVERIFY(!QFileInfo::exists(Platform::ProgramFolder() + QStringLiteral("/UsersGuide/KorvaneX7ug.pdf")));
     TestSupport::Automation automation;
-    rig->main->UsersGuideButton_Click();
+    emit rig->button("UsersGuideButton")->Click();
     QVERIFY(!automation.text().contains(QStringLiteral("OPEN ")));
     const QStringList boxes = automation.messageBoxes();
     QCOMPARE(boxes.size(), 1);

@@ -102,7 +102,7 @@ void TestWindowFrameX11::fullScreenClipboardButton()
 {
     TestSupport::PrivateConfig config;
     AcqRig rig;
-    rig.main->FullScreenButton_Click();
+    emit rig.button("FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
     form->setGeometry(100, 120, 600, 400);
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -125,6 +125,7 @@ void TestWindowFrameX11::minimiseAndRestore()
     TestSupport::PrivateConfig config;
     AcqRig rig;
     Korvane_Main *main = rig.main;
+    const MainWindowProbe probe = rig.probe();
     main->move(100, 100);
     main->show();
     std::vector<QWidget *> tabs;
@@ -135,7 +136,7 @@ void TestWindowFrameX11::minimiseAndRestore()
     auto stats = ColouredWindow(Qt::gray, QRect(1000, 100, 200, 150));
     stats->setObjectName(QStringLiteral("Korvane_StatsForm"));
     stats->show();
-    main->FullScreenButton_Click();
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing();
     fullScreen->setGeometry(50, 600, 500, 300);
     std::vector<QWidget *> all = tabs;
@@ -145,7 +146,7 @@ void TestWindowFrameX11::minimiseAndRestore()
     main->TabTimer->start();
     QTRY_COMPARE(WindowLeft(tabs[0]), 100 * 15.0 + 7530);
 
-    main->MinimiseButton_Click();
+    emit FindControl<ButtonControl1>(main, "MinimiseButton")->Click();
     // The window manager takes every one of them out of view.
     for (QWidget *w : all)
         QTRY_VERIFY2(!Exposed(w), qPrintable(w->objectName()));
@@ -153,13 +154,13 @@ void TestWindowFrameX11::minimiseAndRestore()
     QTest::qWait(200);   // docking ticks while minimised bring nothing back
     for (QWidget *w : all)
         QVERIFY2(!Exposed(w), qPrintable(w->objectName()));
-    QVERIFY(main->StatsParked && main->FFTParked && main->FullScreenParked);
+    QVERIFY(probe.StatsParked && probe.FFTParked && probe.FullScreenParked);
 
     // A click on the task bar entry: the main window comes back, and with it the rest.
     x.RestoreWindow(main->winId());
     for (QWidget *w : all)
         QTRY_VERIFY2(Exposed(w) && !w->isMinimized(), qPrintable(w->objectName()));
-    QVERIFY(!main->StatsParked && !main->FFTParked && !main->FullScreenParked);
+    QVERIFY(!probe.StatsParked && !probe.FFTParked && !probe.FullScreenParked);
     QCOMPARE(WindowLeft(stats.get()), 1000 * 15.0);
     QCOMPARE(WindowLeft(fullScreen), 50 * 15.0);
     // The tabs are still docked, and behind the main window again: where a slid-in
@@ -181,13 +182,13 @@ void TestWindowFrameX11::minimiseMostlyKeepsTheFullScreenWindowInView()
     auto stats = ColouredWindow(Qt::gray, QRect(1000, 100, 200, 150));
     stats->setObjectName(QStringLiteral("Korvane_StatsForm"));
     stats->show();
-    main->FullScreenButton_Click();
+    emit FindControl<ButtonControl1>(main, "FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *fullScreen = Korvane_FullScreenTimeForm::Existing();
     for (QWidget *w : {static_cast<QWidget *>(main), stats.get(), static_cast<QWidget *>(fullScreen)})
         QVERIFY(QTest::qWaitForWindowExposed(w));
     main->TabTimer->start();
 
-    main->MinimiseMostlyButton_Click();
+    emit FindControl<ButtonControl1>(main, "MinimiseMostlyButton")->Click();
     QTRY_VERIFY(!Exposed(main));
     QTRY_VERIFY(!Exposed(stats.get()));
     QTest::qWait(200);
