@@ -13,7 +13,6 @@
 #include "toolkit/SliderControl1.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -90,16 +89,16 @@ struct Scope {
         Korvane_TabHorz *horz = HorzTab();
         horz->UpdateRateSlider->setSliderValue(0);
         horz->UpdateRateSlider_Change();
-        main->TriggerKnob->setKnobValue(level);
-        main->TriggerKnob_Change();
+        rig.knob("TriggerKnob")->setKnobValue(level);
+        emit rig.knob("TriggerKnob")->Change();
         while (TriggerType != condition)
-            main->TrigTypeButton_Click();
+            emit rig.button("TrigTypeButton")->Click();
         while (TriggerMode != mode)
-            main->TrigModeButton_Click();
-        main->PretriggerSlider->setSliderValue(pretrigger);
+            emit rig.button("TrigModeButton")->Click();
+        rig.slider("PretriggerSlider")->setSliderValue(pretrigger);
         main->TimeBaseKnob->setKnobValue(row);
         QString text;
-        main->TimeBaseKnob_KnobXlateValue(float(row), text);
+        emit main->TimeBaseKnob->KnobXlateValue(row, text);
         main->RunButton_Click();
         main->AutoTriggerTimer->start();
     }
@@ -205,8 +204,8 @@ void TestKnownInputsSim::exportedSinePeriod()
         QVERIFY2(QTest::qWaitFor([&] { return scope.sim.GridRenewed(); }, 30000),
                  "the shots did not renew every grid position");
     } else if (RollMode) {
-        QVERIFY(QTest::qWaitFor([&] { return scope.main->RollPos >= 1200; }, 10000));
-        last = scope.main->RollPos;
+        QVERIFY(QTest::qWaitFor([&] { return scope.rig.probe().RollPos >= 1200; }, 10000));
+        last = scope.rig.probe().RollPos;
     } else {
         QVERIFY(scope.WaitForReads(2));
     }
@@ -246,9 +245,9 @@ void TestKnownInputsSim::triggerControlsPlaceTheCrossing()
     QVERIFY(scope.WaitForReads(1));
     // The controls as a user turns them while the acquisition runs.
     while (TriggerType != condition)
-        scope.main->TrigTypeButton_Click();
-    scope.main->TriggerKnob->setKnobValue(level);
-    scope.main->PretriggerSlider->setSliderValue(pretrigger);
+        emit scope.rig.button("TrigTypeButton")->Click();
+    scope.rig.knob("TriggerKnob")->setKnobValue(level);
+    scope.rig.slider("PretriggerSlider")->setSliderValue(pretrigger);
     // The capture under way keeps the pretrigger it started with: look at the one after it.
     QVERIFY(scope.WaitForReads(scope.Reads() + 2));
     const double counts = level * 1.26;
@@ -267,27 +266,26 @@ void TestKnownInputsSim::normCaptureRecoversWhenTheLevelReturns()
     Korvane_Main *main = scope.main;
     QVERIFY(scope.WaitForReads(2));
 
-    main->TriggerKnob->setKnobValue(58);
+    scope.rig.knob("TriggerKnob")->setKnobValue(58);
     // The record that had already triggered may still come; then nothing does.
-    QVERIFY(QTest::qWaitFor([&] { return main->CaptureActive && Driver->GetTriggeredStatus(1) == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return scope.rig.probe().CaptureActive && Driver->GetTriggeredStatus(1) == 0; }, 5000));
     const int frozen = scope.Reads();
     QVERIFY2(!QTest::qWaitFor([&] { return scope.Reads() != frozen; }, 300), "a record came with the level above the signal");
-    QVERIFY2(main->TriggerStatusLabel->text().startsWith(QStringLiteral("trigger ?")),
-             qPrintable(main->TriggerStatusLabel->text()));
+    QVERIFY2(main->TriggerStatusText().startsWith(QStringLiteral("trigger ?")), qPrintable(main->TriggerStatusText()));
 
     // Ticks that ran to their end (a tick entered again from its own event pass returns at once).
     int ticks = 0, ticksToRecord = -1;
     QString status;
     QObject::connect(main->RunTimer, &QTimer::timeout, main, [&] {
-        if (main->RunTimerBusy || ticksToRecord >= 0)
+        if (scope.rig.probe().RunTimerBusy || ticksToRecord >= 0)
             return;
         ++ticks;
         if (scope.Reads() > frozen) {
             ticksToRecord = ticks;
-            status = main->TriggerStatusLabel->text();
+            status = main->TriggerStatusText();
         }
     });
-    main->TriggerKnob->setKnobValue(14);
+    scope.rig.knob("TriggerKnob")->setKnobValue(14);
     QVERIFY2(QTest::qWaitFor([&] { return ticksToRecord >= 0; }, 5000), "no record after the level came back");
     // Found at the first tick after the record completed: at most 22 ms after the change,
     // which at least 9.5 ms between ticks reach by the third.
