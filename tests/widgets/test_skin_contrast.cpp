@@ -155,7 +155,7 @@ void TestSkinContrast::everyTextLegible()
     Korvane_Main *main = rig.main;
     main->ListSkins(TestSupport::ProgramDir() + QStringLiteral("/skins/"));
     SetWindowEffects(main->Image1, 0xC0FFFF, MainRegion);
-    main->SkinIndex = index;
+    rig.probe().SkinIndex = index;
     main->SetControlColorsToMatchSkin();
     main->DemoLabel->show();
     main->show();
@@ -183,14 +183,14 @@ void TestSkinContrast::everyTextLegible()
         main->TimeBaseKnob->setKnobValue(state == 0 ? 7 : 0);
         main->RunButton_Click();
         rig.hold();
-        for (KnobControl1 *k : {main->TimeBaseKnob, main->TriggerKnob, main->HorizZoomKnob, main->VertZoomKnob})
-            check(KnobText(k));
-        check(LabelText(QStringLiteral("AcqModeLabel \"") + main->AcqModeLabel->text() + QLatin1Char('"'),
-                        main->AcqModeLabel));
+        for (const char *name : {"TimeBaseKnob", "TriggerKnob", "HorizZoomKnob", "VertZoomKnob"})
+            check(KnobText(rig.knob(name)));
+        QLabel *acqMode = FindControl<QLabel>(main, "AcqModeLabel");
+        check(LabelText(QStringLiteral("AcqModeLabel \"") + acqMode->text() + QLatin1Char('"'), acqMode));
         check(LabelText(QStringLiteral("DemoLabel"), main->DemoLabel));
-        for (ButtonControl1 *b : {main->RunButton, main->OnceButton, main->TrigModeButton})
-            check(ButtonText(b));
-        check(ButtonText(main->UsersGuideButton, 3.0));
+        for (const char *name : {"RunButton", "OnceButton", "TrigModeButton"})
+            check(ButtonText(rig.button(name)));
+        check(ButtonText(rig.button("UsersGuideButton"), 3.0));
     }
     delete MainRegion;
     MainRegion = nullptr;
