@@ -436,7 +436,7 @@ void TestWindowFrame::fullScreenGroundMarkersKeepPresses()
     Korvane_Main *main = rig->main;
     std::fill(std::begin(WaveData[1]), std::end(WaveData[1]), 0.0f);
     ChannelOn[1] = true;
-    main->FullScreenButton_Click();
+    emit rig->button("FullScreenButton")->Click();
     Korvane_FullScreenTimeForm *form = Korvane_FullScreenTimeForm::Existing();
     form->move(50, 60);
     form->resize(400, 300);
