@@ -77,47 +77,44 @@ void InstallTerminationHandlers(QObject *owner)
 
 void EventPass() { QCoreApplication::processEvents(); }
 
-} // namespace
-
-int Main(int argc, char **argv)
+// The command line belongs to the program: it is read as given, before the toolkit
+// could take its own options out of it.
+QString CommandLineOf(int argc, char **argv)
 {
-    Platform::SelectWindowSystem();
-    // The command line belongs to the program: it is read as given, before the toolkit
-    // could take its own options out of it, and the toolkit is given none of it.
-    QStringList rawArguments;
+    QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    static int toolkitArgc = 1;
-    static char *toolkitArgv[] = {argv[0], nullptr};
-    QApplication app(toolkitArgc, toolkitArgv);
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments.join(QLatin1Char(' '));
+}
+
+void PrepareApplication(QApplication &app)
+{
     app.setApplicationName(Platform::ProgramName());
     app.setQuitOnLastWindowClosed(false);
     Platform::InstallFontSubstitutes();
     Platform::LoadIconFont();
     ResetState();
     InstallTerminationHandlers(&app);
+}
 
-    // Locals: the name buffers and the issue-text buffer.
-    char nameBuffer[101] = {};
-    char idBuffer[101] = {};
-    uint16_t issueBuffer[50] = {};
-    int32_t length = 0;
-    int16_t channelsStarted = 0;
-
-    // The whole command line; "DEBUG" alone turns on debug mode.
-    CommandLineText = rawArguments.join(QLatin1Char(' '));
+// The log opens first, so every later step can be traced; then the driver connection
+// and its record length.
+void OpenLogAndDriver()
+{
+    // "DEBUG" alone turns on debug mode.
     DebugMode = CommandLineText == QLatin1String("DEBUG");
-    // The log opens first, so every later step can be traced.
     Log.OpenLog(QStringLiteral("KorvaneX7log.txt"), DebugMode);
-    // Banner line with the version.
     Log.PrintLog(QStringLiteral("Starting KorvaneX7 application ") + VersionText());
-    // The driver connection and its record length.
     Log.PrintLog(QStringLiteral("Opening driver"));
     Driver = ProductionScopeDriver();
     DriverHandle = Driver->OpenDrvr();
     SampleDepth = ClampSampleDepth(Driver->GetSampleDepth());
     SettingsSuffix.clear();
-    // Redraws stay off until the first plot; math rows are always in use.
+}
+
+// Redraws stay off until the first plot; math rows are always in use.
+void ClearChannelSwitches()
+{
     SuppressUpdates = true;
     ChannelInUse[5] = ChannelInUse[6] = true;
     Math1Channel = 5;
@@ -126,17 +123,29 @@ int Main(int argc, char **argv)
         ChannelOn[c] = ChannelInvert[c] = ChannelFFT[c] = false;
         CalSourceOn[c] = 0;
     }
-    // The driver's issue text, for the log.
+}
+
+void LogDriverIssue()
+{
+    uint16_t issueBuffer[50] = {};
     Driver->DrvrIssue(issueBuffer);
     Log.PrintLog(QStringLiteral("Driver issue ") + DriverIssueText(issueBuffer));
-    // The platform's own product name stands where a version word would be decoded.
+}
+
+// The platform's own product name stands where a version word would be decoded.
+Korvane_SplashForm *ShowSplash()
+{
     auto *splash = new Korvane_SplashForm;
     const QString osText = QStringLiteral("Detected O.S.: ") + Platform::OSProductName();
     splash->Label1[4]->setText(osText);
     Log.PrintLog(QStringLiteral("Windows ver ") + osText);
     splash->show();
     EventPass();
-    // Fixed colours and tables.
+    return splash;
+}
+
+void FillConstantTables()
+{
     ChannelColour[5] = 0x4040C0;
     ChannelColour[6] = 0x8080F0;
     TabColour[MathTabSlot] = 0xFF1B76;
@@ -147,20 +156,32 @@ int Main(int argc, char **argv)
     TrigModeText = {QStringLiteral("auto"), QStringLiteral("norm"), QStringLiteral("free")};
     IDActive = false;
     TriggerChannel = 1;
+}
 
-    // Tab slots and the main window.
+// Every tab slot holds the placeholder until its tab is made; then the main window.
+Korvane_EmptyForm *CreateMainWindow()
+{
     auto *placeholder = new Korvane_EmptyForm;
     for (int t = 1; t <= LastTabSlot; ++t)
         TabForms[t] = placeholder;
     MainForm = new Korvane_Main;
     MainForm->Form_Initialize();
-    {
-        QPalette pal = MainForm->palette();
-        pal.setColor(QPalette::Window, Platform::ToQColor(0xC0FFFF));
-        MainForm->setPalette(pal);
-    }
+    QPalette pal = MainForm->palette();
+    pal.setColor(QPalette::Window, Platform::ToQColor(0xC0FFFF));
+    MainForm->setPalette(pal);
+    return placeholder;
+}
 
-    // Tab windows.
+template <class Tab>
+void CreateTab(int slot, Tab *tab)
+{
+    TabForms[size_t(slot)] = tab;
+    SetTabBackColour(tab);
+}
+
+// The four channel tabs with their trace colours, then the other tabs; none is shown yet.
+void CreateTabWindows()
+{
     Log.PrintLog(QStringLiteral("Creating tab forms"));
     static const int32_t channelColours[5] = {0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B};
     for (int n = 1; n <= 4; ++n) {
@@ -169,56 +190,46 @@ int Main(int argc, char **argv)
         ChannelColour[n] = channelColours[n];
         SetTabBackColour(tab);
     }
-    auto *math = new Korvane_TabMath;
-    TabForms[MathTabSlot] = math;
-    SetTabBackColour(math);
-    auto *data = new Korvane_TabData;
-    TabForms[DataTabSlot] = data;
-    SetTabBackColour(data);
-    auto *curs = new Korvane_TabCurs;
-    TabForms[CursTabSlot] = curs;
-    SetTabBackColour(curs);
-    auto *horz = new Korvane_TabHorz;
-    TabForms[HorzTabSlot] = horz;
-    SetTabBackColour(horz);
-    auto *about = new Korvane_TabAbout;
-    TabForms[AboutTabSlot] = about;
-    SetTabBackColour(about);
+    CreateTab(MathTabSlot, new Korvane_TabMath);
+    CreateTab(DataTabSlot, new Korvane_TabData);
+    CreateTab(CursTabSlot, new Korvane_TabCurs);
+    CreateTab(HorzTabSlot, new Korvane_TabHorz);
+    CreateTab(AboutTabSlot, new Korvane_TabAbout);
+}
 
-    // Skin list.
-    MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
-
-    // Version text on the about tab and the splash window.
+// The version text on the about tab and the splash window.
+void ShowVersion(Korvane_SplashForm *splash)
+{
+    Korvane_TabAbout *about = AboutTab();
     about->VersionText->setText(VersionText());
     splash->Label1[5]->setText(about->VersionText->text());
     EventPass();
+}
 
-    // Command line.
-    ParseCommandLine();
-
-    // Enumeration and product count.
+// Counts the modules whose product name is the program's own; modules of another
+// product make the program say so before it falls back to demonstration mode.
+void CountProductModules()
+{
     NumInterfaces = Driver->Enumerate(&ForcedPort, &ForcedChannel);
     Log.PrintLog(QStringLiteral("NumIntsFound is ") + QString::number(NumInterfaces));
+    char nameBuffer[101] = {};
     NumScopes = 0;
     for (int i = 1; i <= 4; ++i) {
-        length = 0;
+        int32_t length = 0;
         Driver->GetProductName(i, nameBuffer, &length);
         EnumProductName[i] = DriverNameText(nameBuffer, length);
         if (EnumProductName[i] == QLatin1String("KorvaneX7"))
             ++NumScopes;
     }
     Log.PrintLog(QStringLiteral("NumScopesFound is ") + QString::number(NumScopes));
-
-    // Modules exist but none is of the product.
     if (NumScopes == 0 && NumInterfaces > 0)
         Platform::MsgBox(QStringLiteral("This application can only run with KorvaneX7's.") + CRLF +
                          QStringLiteral("Please close this application and replace instrument with KorvaneX7.") +
                          CRLF + QStringLiteral("Starting Application in DEMO Mode..."));
+}
 
-    // The option is checked again: the driver may have changed the values.
-    CheckCommandLine();
-
-    // Demonstration fallback.
+void FallBackToDemonstration()
+{
     DemoMode = NumScopes == 0;
     if (DemoMode)
         Driver->SetDemoMode(1);
@@ -228,13 +239,18 @@ int Main(int argc, char **argv)
     if (DemoMode)
         NumScopes = 4;
     Log.PrintLog(QStringLiteral("Getting scope details"));
+}
 
-    // Identity, open and reset.
-    channelsStarted = 0;
+// Reads each module's identity, decides which channels to use and opens and resets
+// those; returns how many it tried to open.
+int16_t IdentifyAndOpenModules()
+{
+    char idBuffer[101] = {};
+    int16_t channelsStarted = 0;
     for (int n = 1; n <= 4; ++n) {
         if (auto *tab = ChannelTab(n); tab && tab->TrigChanButton)
             tab->TrigChanButton->setButtonFillColor(0xFFFFFF);
-        length = 0;
+        int32_t length = 0;
         Driver->GetProductName(n, idBuffer, &length);
         ScopeName[n] = DriverNameText(idBuffer, length);
         length = 0;
@@ -258,18 +274,24 @@ int Main(int argc, char **argv)
             Driver->SetDetectLine(n, 0, 1);
         }
     }
+    return channelsStarted;
+}
 
-    // Module count line, then the statistics rows of the channels in use so far.
+// The module count line, then the statistics rows of the channels in use so far.
+void ShowModuleCount(Korvane_SplashForm *splash, int16_t channelsStarted)
+{
     if (!DemoMode)
         splash->Label1[2]->setText(QStringLiteral("found %1 x KorvaneX7s").arg(channelsStarted));
     else
         splash->Label1[2]->setText(MainForm->DemoLabel->text() + QStringLiteral(" (4 channels)"));
     Korvane_StatsForm::Instance()->Build();
+}
 
-    // Stack check and channel panel entries.
-    CheckStack();
-
-    // Math operators, then the first choice of every math list (only with the master in use).
+// The math operators, then the first choice of every math list (only with the master
+// in use); with the master out of the stack the banner says no scope is in use.
+void FillMathChoices()
+{
+    Korvane_TabMath *math = MathTab();
     math->AddOperatorItems();
     if (ChannelInUse[MasterChannel] && NumScopes > 0)
         math->SelectFirstChoices();
@@ -277,7 +299,11 @@ int Main(int argc, char **argv)
         MainForm->DemoLabel->setText(QStringLiteral("No Scopes In Use !"));
         MainForm->DemoLabel->show();
     }
-    // The about tab's device list.
+}
+
+void FillDeviceList()
+{
+    Korvane_TabAbout *about = AboutTab();
     about->KorvaneList->clear();
     for (int n = 1; n <= 4; ++n) {
         if (!ChannelInUse[n])
@@ -285,8 +311,12 @@ int Main(int argc, char **argv)
         Driver->GetControllerRev(n, &ScopeControllerRev[n]);
         about->KorvaneList->addItem(Korvane_TabAbout::DeviceLine(n));
     }
+}
 
-    // Module initialisation and calibration values.
+// Each module in use is initialised and gives its calibration values; then its
+// channel tab takes back its settings.
+void InitialiseModules(Korvane_SplashForm *splash)
+{
     for (int n = 1; n <= 4; ++n) {
         if (!ChannelInUse[n])
             continue;
@@ -299,21 +329,28 @@ int Main(int argc, char **argv)
         Driver->GetOffsetDACScale(n, &OffsetDACScale[n]);
         TabForms[n]->RestoreTabSettings();
     }
+}
 
-    // The master module becomes the trigger master and the first trigger channel.
+// The master module becomes the trigger master and the first trigger channel.
+void MakeMasterTheTriggerChannel()
+{
     Driver->SetTrigMaster(MasterChannel, -1);
-    horz->TrigChanButton_Click(int16_t(MasterChannel));
-    // The about tab's calibration list.
+    HorzTab()->TrigChanButton_Click(int16_t(MasterChannel));
+}
+
+void FillDiagnosticsList()
+{
+    Korvane_TabAbout *about = AboutTab();
     about->DebugList->clear();
     for (int n = 1; n <= 4; ++n)
         if (ChannelInUse[n])
             about->DebugList->addItem(Korvane_TabAbout::DiagnosticsLine(n));
+}
 
-    // Last line of the splash window.
-    splash->Label1[3]->setText(QStringLiteral("starting application..."));
-    EventPass();
-
-    // Shaping the tab windows and the main window to their pictures.
+// The tab windows (not the placeholder) and then the main window take the shapes of
+// their pictures; the main window last, so that its skin stays for the colour sampling.
+void ShapeWindows(const Korvane_EmptyForm *placeholder)
+{
     for (int t = 1; t <= LastTabSlot; ++t) {
         TabSlidOut[t] = false;
         if (TabForms[t] != placeholder) {
@@ -323,82 +360,147 @@ int Main(int argc, char **argv)
     }
     Log.PrintLog(QStringLiteral("About to skin ") + MainForm->objectName());
     ShapeMainWindow();
+}
 
-    // The docking timer keeps the tabs beside the main window from now on; its first
-    // tick places them before the main window is shown.
+// The docking timer keeps the tabs beside the main window from now on; its first tick
+// places them before the main window is shown.
+void StartDocking()
+{
     MainForm->TabTimer->start();
     MainForm->TabTimer_Timer();
     // The data tab's save button takes the data tab's colour.
-    data->SaveDataButton->setButtonFillColor(TabColour[DataTabSlot]);
+    DataTab()->SaveDataButton->setButtonFillColor(TabColour[DataTabSlot]);
+}
 
-    // The main window appears and takes back its stored settings.
+// The main window appears in the middle of the screen and takes back its stored settings.
+void ShowMainWindow(Korvane_SplashForm *splash)
+{
     splash->hide();
     Log.PrintLog(QStringLiteral("Showing main panel & restoring settings from registry"));
     if (QScreen *s = QGuiApplication::primaryScreen())
         MainForm->move(s->availableGeometry().center() - QPoint(MainForm->width() / 2, MainForm->height() / 2));
     MainForm->show();
     MainForm->RestoreScopeSettings();
+}
 
-    // Only the tabs of channels in use are shown.
+// Only the tabs of channels in use are shown; then the statistics window.
+void ShowChannelTabs()
+{
     Log.PrintLog(QStringLiteral("Showing channel tabs"));
     for (int n = 1; n <= 4; ++n)
         TabForms[n]->setVisible(ChannelInUse[n]);
     Korvane_StatsForm::Instance()->show();
-    math->FFTWindowCombo->setCurrentIndex(0);
+    MathTab()->FFTWindowCombo->setCurrentIndex(0);
+}
 
-    // Restore and show the other tabs.
+void RestoreAndShowOtherTabs()
+{
     Log.PrintLog(QStringLiteral("Showing other tabs"));
-    math->RestoreTabSettings();
-    math->show();
-    data->RestoreTabSettings();
-    data->show();
-    curs->RestoreTabSettings();
-    curs->show();
-    horz->RestoreTabSettings();
-    horz->show();
-    about->RestoreTabSettings();
-    about->show();
-
-    // The spectrum window's crosshair spans its canvas. Then brought to the front in
-    // turn, each above the one before: the full-screen window (created, not shown),
-    // the main window, the statistics window and the spectrum window.
-    {
-        Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
-        fft->FFTCursorLineVert.Y1 = 0;
-        fft->FFTCursorLineVert.Y2 = Platform::PixelsToTwipsY(fft->height());
-        fft->FFTCursorLineHoriz.X1 = 0;
-        fft->FFTCursorLineHoriz.X2 = Platform::PixelsToTwipsX(fft->width());
+    for (int slot : {MathTabSlot, DataTabSlot, CursTabSlot, HorzTabSlot, AboutTabSlot}) {
+        TabForms[size_t(slot)]->RestoreTabSettings();
+        TabForms[size_t(slot)]->show();
     }
+}
+
+// The spectrum window's crosshair spans its canvas. Then brought to the front in turn,
+// each above the one before: the full-screen window (created, not shown), the main
+// window, the statistics window and the spectrum window.
+void StackFloatingWindows()
+{
+    Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
+    fft->FFTCursorLineVert.Y1 = 0;
+    fft->FFTCursorLineVert.Y2 = Platform::PixelsToTwipsY(fft->height());
+    fft->FFTCursorLineHoriz.X1 = 0;
+    fft->FFTCursorLineHoriz.X2 = Platform::PixelsToTwipsX(fft->width());
     Korvane_FullScreenTimeForm::Instance()->raise();
     MainForm->raise();
     Korvane_StatsForm::Instance()->raise();
     Korvane_FFTForm::Instance()->raise();
-    // Each cursor handle shows exactly when its cursor is switched on.
+}
+
+// Each cursor handle shows exactly when its cursor is switched on.
+void ShowCursorHandles()
+{
     for (int k = 0; k < 3; ++k) {
         MainForm->VertCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::VertCursorEnabled(k));
         MainForm->HorizCursorHandle[size_t(k)]->setVisible(Korvane_TabCurs::HorizCursorEnabled(k));
     }
+}
 
-    // Let the windows settle, then start acquiring.
+// Let the windows settle, then start acquiring; the handles go to the restored
+// positions, now that the record's period is known.
+void StartAcquisition()
+{
     EventPass();
     MainForm->RunButton_Click();
-    // The handles go to the restored positions, now that the record's period is known.
     for (int k = 0; k < 3; ++k)
         MainForm->MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
     for (int k = 0; k < 3; ++k)
         MainForm->MoveHorizCursorHandle(k, HorizCursorPos[size_t(k)]);
+}
 
-    // First plot: redraws are allowed from here on.
+// The first plot: redraws are allowed from here on. Then the 250 ms timer and the
+// trigger settings go live.
+void FirstPlotAndTimers()
+{
     SuppressUpdates = false;
     DisplayStale = false;
     MainForm->PlotNow();
     MainForm->Form_Activate();
-
-    // The 250 ms timer and the trigger settings go live.
     MainForm->AutoTriggerTimer->start();
     MainForm->TriggerKnob_Done();
     Log.PrintLog(QStringLiteral("Running scope timer"));
+}
+
+} // namespace
+
+int Main(int argc, char **argv)
+{
+    Platform::SelectWindowSystem();
+    CommandLineText = CommandLineOf(argc, argv);
+    // The toolkit is given none of the command line.
+    static int toolkitArgc = 1;
+    static char *toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
+    PrepareApplication(app);
+
+    // Driver connection and modules.
+    OpenLogAndDriver();
+    ClearChannelSwitches();
+    LogDriverIssue();
+    Korvane_SplashForm *splash = ShowSplash();
+    FillConstantTables();
+    const Korvane_EmptyForm *placeholder = CreateMainWindow();
+    CreateTabWindows();
+    MainForm->ListSkins(Platform::ProgramFolder() + QStringLiteral("/skins/"));
+    ShowVersion(splash);
+    ParseCommandLine();
+    CountProductModules();
+    // The option is checked again: the driver may have changed the values.
+    CheckCommandLine();
+    FallBackToDemonstration();
+    ShowModuleCount(splash, IdentifyAndOpenModules());
+    CheckStack();
+    FillMathChoices();
+    FillDeviceList();
+    InitialiseModules(splash);
+    MakeMasterTheTriggerChannel();
+    FillDiagnosticsList();
+    splash->Label1[3]->setText(QStringLiteral("starting application..."));
+    EventPass();
+
+    // Windows and the first run.
+    ShapeWindows(placeholder);
+    StartDocking();
+    ShowMainWindow(splash);
+    ShowChannelTabs();
+    RestoreAndShowOtherTabs();
+    StackFloatingWindows();
+    ShowCursorHandles();
+    StartAcquisition();
+    FirstPlotAndTimers();
     delete splash;
+
     g_startupDone = true;
     if (g_closePending)
         MainForm->CloseButton_Click();
