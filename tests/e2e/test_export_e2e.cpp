@@ -4,6 +4,7 @@
 // the chosen line and opens only a valid web address from the program's update.url.
 #include "ProgramCopy.h"
 #include "ScriptedProgram.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -16,19 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// The lines of a CRLF text file; a file that does not end with CRLF gives nothing.
-QStringList ReadLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (!text.endsWith(QStringLiteral("\r\n")))
-        return {};
-    text.chop(2);
-    return text.split(QStringLiteral("\r\n"));
-}
 
 // The numbers of the value lines (those before the first empty line).
 QList<double> Values(const QStringList &lines)
@@ -100,7 +88,7 @@ private slots:
         // Steady inputs read back as their level, one ADC step (3 V / 127) at most off.
         const double step = 3.0 / 127;
         for (const auto &[file, volts] : {std::pair{"bench.ch1data.txt", 1.0}, std::pair{"bench.ch4data.txt", -0.5}}) {
-            const QStringList lines = ReadLines(out.filePath(QString::fromLatin1(file)));
+            const QStringList lines = TestSupport::ReadCrLfLines(out.filePath(QString::fromLatin1(file)));
             const QList<double> v = Values(lines);
             QCOMPARE(v.size(), 3000);
             for (double x : v)
@@ -112,7 +100,7 @@ private slots:
         }
 
         // The sine: its peaks at +-2 V.
-        const QStringList ch2 = ReadLines(out.filePath(QStringLiteral("bench.ch2data.txt")));
+        const QStringList ch2 = TestSupport::ReadCrLfLines(out.filePath(QStringLiteral("bench.ch2data.txt")));
         const QList<double> v2 = Values(ch2);
         QCOMPARE(v2.size(), 3000);
         QVERIFY(std::abs(*std::max_element(v2.begin(), v2.end()) - 2.0) <= 2 * step);
@@ -122,7 +110,7 @@ private slots:
         QVERIFY(period > 0);
 
         // Its spectrum peaks at 100 kHz, on the frequency step the file states.
-        const QStringList f2 = ReadLines(out.filePath(QStringLiteral("bench.ch2fft.txt")));
+        const QStringList f2 = TestSupport::ReadCrLfLines(out.filePath(QStringLiteral("bench.ch2fft.txt")));
         const QList<double> bins = Values(f2);
         QCOMPARE(bins.size(), 1024);
         const double freqStep = QLocale::c().toDouble(Header(f2, QStringLiteral("FREQ STEP (Hz): ")));
@@ -138,7 +126,7 @@ private slots:
         // within the inputs' steps and one step of the math scale.
         for (const auto &[file, header, volts] :
              {std::tuple{"bench.math1data.txt", "1 + 4", 0.5}, std::tuple{"bench.math2data.txt", "4 - 1", -1.5}}) {
-            const QStringList lines = ReadLines(out.filePath(QString::fromLatin1(file)));
+            const QStringList lines = TestSupport::ReadCrLfLines(out.filePath(QString::fromLatin1(file)));
             QCOMPARE(Header(lines, QStringLiteral("DATA FOR CH: ")), QString::fromLatin1(header));
             QVERIFY(Header(lines, QStringLiteral("BANDWIDTH LIMIT: ")).isNull());
             const double fullScale = QLocale::c().toDouble(Header(lines, QStringLiteral("VERTICAL FULL SCALE (+/-v): ")));

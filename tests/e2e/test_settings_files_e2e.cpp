@@ -4,6 +4,7 @@
 // link. The old file always stays as it was, nothing but a regular file is ever
 // replaced, start-up and close never hang, and the user is told once with the path
 // and the reason.
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -21,39 +22,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using TestSupport::DescribePath;
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// What a path is now: its type, where a link points, a regular file's text.
-QString Describe(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("absent");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISCHR(st.st_mode))
-        return QStringLiteral("device");
-    return QStringLiteral("file ") + QString::fromLatin1(ReadBytes(path).toHex());
-}
 
 void ChownTree(const QString &path, uid_t uid)
 {
@@ -114,7 +89,7 @@ Run RunProgram(const QString &config, const QString &work, rlim_t fileSizeLimit)
         return run;
     QElapsedTimer t;
     t.start();
-    while (!ReadBytes(trace).contains("GetAcquistionState(") && t.elapsed() < 30000 &&
+    while (!ReadFileBytes(trace).contains("GetAcquistionState(") && t.elapsed() < 30000 &&
            p.state() == QProcess::Running)
         p.waitForFinished(50);
     QElapsedTimer close;
@@ -128,7 +103,7 @@ Run RunProgram(const QString &config, const QString &work, rlim_t fileSizeLimit)
     run.closeMs = close.elapsed();
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     // Each box as its text lines joined by "\n" (the title line left out).
-    const QStringList lines = QString::fromUtf8(ReadBytes(automation)).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(automation)).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i) != QLatin1String("MSGBOX"))
             continue;
@@ -193,15 +168,15 @@ void TestSettingsFilesE2E::cannotReadOrSave()
     rlim_t limit = RLIM_INFINITY;
 
     if (kind == QLatin1String("limit")) {
-        WriteBytes(ini, original);
+        QVERIFY(WriteFileBytes(ini, original));
         limit = 64 * 1024; // the start-up trace and the message fit; the new settings file does not
     } else if (kind == QLatin1String("readonly-folder")) {
-        WriteBytes(ini, original);
+        QVERIFY(WriteFileBytes(ini, original));
     } else if (kind == QLatin1String("readonly-file")) {
-        WriteBytes(ini, original);
+        QVERIFY(WriteFileBytes(ini, original));
         QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0444) == 0);
     } else if (kind == QLatin1String("unreadable")) {
-        WriteBytes(ini, original);
+        QVERIFY(WriteFileBytes(ini, original));
         QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0200) == 0);
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(ini));
@@ -220,8 +195,8 @@ void TestSettingsFilesE2E::cannotReadOrSave()
     } else if (kind == QLatin1String("link-nothing")) {
         QVERIFY(QFile::link(elsewhere, ini));
     }
-    const QString before = Describe(ini);
-    const QString targetBefore = Describe(elsewhere);
+    const QString before = DescribePath(ini);
+    const QString targetBefore = DescribePath(elsewhere);
     // Permissions bind the program only when it does not run as root; it is dropped to
     // another user then, which needs the folders opened to it.
     if (::geteuid() == 0)
@@ -237,10 +212,10 @@ void TestSettingsFilesE2E::cannotReadOrSave()
     if (kind == QLatin1String("unreadable") || kind == QLatin1String("readonly-file"))
         ::chmod(QFile::encodeName(ini).constData(), 0644);
     if (before.startsWith(QLatin1String("file")))
-        QCOMPARE(ReadBytes(ini), original);
+        QCOMPARE(ReadFileBytes(ini), original);
     else
-        QCOMPARE(Describe(ini), before);
-    QCOMPARE(Describe(elsewhere), targetBefore);
+        QCOMPARE(DescribePath(ini), before);
+    QCOMPARE(DescribePath(elsewhere), targetBefore);
     // No temporary file was left behind.
     const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : left)
@@ -271,7 +246,7 @@ void TestSettingsFilesE2E::linkToARegularFileIsWrittenThrough()
     const QString ini = folder + QStringLiteral("/KorvaneX7.ini");
     const QString kept = work.filePath(QStringLiteral("dotfiles/korvane.ini"));
     QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
-    WriteBytes(kept, CompleteIni(400));
+    QVERIFY(WriteFileBytes(kept, CompleteIni(400)));
     QVERIFY(QFile::link(kept, ini));
     if (::geteuid() == 0)
         QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0755) == 0);
@@ -280,7 +255,7 @@ void TestSettingsFilesE2E::linkToARegularFileIsWrittenThrough()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.boxes.isEmpty(), qPrintable(run.boxes.join(QLatin1String("\n---\n"))));
     QCOMPARE(QFile::symLinkTarget(ini), kept);
-    const QByteArray now = ReadBytes(kept);
+    const QByteArray now = ReadFileBytes(kept);
     QVERIFY(now.contains("[Notes]"));                // the user's own section is kept
     QVERIFY(now.contains("[Channel1Settings]"));
     QVERIFY(now.contains("VoltsKnob=1"));            // the program's values, read and written back

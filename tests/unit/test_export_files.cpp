@@ -1,6 +1,7 @@
 // The data export's files: names from the chosen path, the exact bytes of a data
 // file and a spectrum file under a point and a comma locale, values that read
 // back as written, and a write that is whole or changes nothing.
+#include "TestFiles.h"
 #include "ExportFiles.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
+
 using namespace ExportFiles;
 
 namespace {
@@ -24,19 +28,6 @@ QByteArray Lines(const QStringList &lines)
     for (const QString &l : lines)
         out += l.toUtf8() + "\r\n";
     return out;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 const FileStamp kStamp{QStringLiteral("24/05/2024 14:03:07"), QStringLiteral("KorvaneX7 Ver2.0.6")};
@@ -221,7 +212,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.ch1data.txt"));
         QVERIFY(WriteWholeFile(path, "first\r\n"));
-        QCOMPARE(ReadAll(path), QByteArray("first\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("first\r\n"));
         // A new file gets the usual permissions, not those of a private temporary file.
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -230,7 +221,7 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
         // An existing file is replaced without asking.
         QVERIFY(WriteWholeFile(path, "second\r\n"));
-        QCOMPARE(ReadAll(path), QByteArray("second\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("second\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ch1data.txt"});
     }
 
@@ -248,7 +239,7 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString other = dir.filePath(QStringLiteral("elsewhere.txt"));
-        WriteRaw(other, "keep me");
+        QVERIFY(WriteFileBytes(other, "keep me"));
         QString path = dir.filePath(QStringLiteral("b.ch1data.txt"));
         if (kind == QLatin1String("missing")) {
             path = dir.filePath(QStringLiteral("missing/b.ch1data.txt"));
@@ -264,7 +255,7 @@ private slots:
         QString why;
         QVERIFY(!WriteWholeFile(path, "data\r\n", &why));
         QVERIFY(!why.isEmpty());
-        QCOMPARE(ReadAll(other), QByteArray("keep me"));
+        QCOMPARE(ReadFileBytes(other), QByteArray("keep me"));
         QVERIFY(!QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').contains(QStringLiteral(".ch1data.txt.")));
     }
 
@@ -274,7 +265,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("c.ch1data.txt"));
-        WriteRaw(path, "old\r\n");
+        QVERIFY(WriteFileBytes(path, "old\r\n"));
         const QByteArray big(64 * 1024, 'x');
         struct rlimit saved;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -286,7 +277,7 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QVERIFY(!written);
-        QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"c.ch1data.txt"});
     }
 };

@@ -1,5 +1,6 @@
 // The debug log: its lines, its indent and its failure paths. Message boxes are
 // captured through the automation file.
+#include "TestFiles.h"
 #include "platform/DebugLog.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
+
 namespace {
 const QByteArray kStart = "*********************************START****************************************";
 const QByteArray kStop = "*********************************STOP*****************************************";
@@ -22,19 +26,6 @@ const QByteArray kWarningBox =
     "Warning:  failed to open KorvaneX7log.txt for writing/append\n"
     "DEBUG output will be discarded\n"
     "Make sure the disk is not full, the disk is writable or the log file is not read only\n.\n";
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // The lines of a log file; every line must end with CR LF.
 QList<QByteArray> Lines(const QByteArray &content)
@@ -99,7 +90,7 @@ private slots:
         const QString after = GeneralDateTimeText();
         log.CloseLog();
 
-        const QList<QByteArray> lines = Lines(ReadAll(logPath()));
+        const QList<QByteArray> lines = Lines(ReadFileBytes(logPath()));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], kStart);
         QCOMPARE(lines[0].size(), 78);
@@ -133,7 +124,7 @@ private slots:
         log.IncIndent();
         log.PrintLog(text);
         log.CloseLog();
-        const QList<QByteArray> lines = Lines(ReadAll(logPath()));
+        const QList<QByteArray> lines = Lines(ReadFileBytes(logPath()));
         QCOMPARE(lines.size(), 3);
         const QString entry = QString::fromLocal8Bit(lines[1]);
         QVERIFY2(entry.startsWith(QStringLiteral("    ") + written + QStringLiteral("   (@ ")), qPrintable(entry));
@@ -143,14 +134,14 @@ private slots:
     // Runs follow each other in the same file; what it held stays.
     void appendsRuns()
     {
-        WriteAll(logPath(), "earlier run\r\n");
+        QVERIFY(WriteFileBytes(logPath(), "earlier run\r\n"));
         for (int run = 0; run < 2; ++run) {
             DebugLog log;
             log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
             log.PrintLog(QStringLiteral("run %1").arg(run));
             log.CloseLog();
         }
-        const QList<QByteArray> lines = Lines(ReadAll(logPath()));
+        const QList<QByteArray> lines = Lines(ReadFileBytes(logPath()));
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0], QByteArray("earlier run"));
         QCOMPARE(lines[1], kStart);
@@ -195,7 +186,7 @@ private slots:
         QString path = logPath();
         QByteArray before;
         if (setup == QLatin1String("readonly")) {
-            WriteAll(path, "kept\r\n");
+            QVERIFY(WriteFileBytes(path, "kept\r\n"));
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             before = "kept\r\n";
             QFile probe(path);
@@ -222,14 +213,14 @@ private slots:
                 if (WEXITSTATUS(status) == 3)
                     QSKIP("cannot switch to an ordinary user here");
                 QCOMPARE(WEXITSTATUS(status), 0);
-                QCOMPARE(ReadAll(automationPath()), kWarningBox);
-                QCOMPARE(ReadAll(path), before);
+                QCOMPARE(ReadFileBytes(automationPath()), kWarningBox);
+                QCOMPARE(ReadFileBytes(path), before);
                 return;
             }
         } else if (setup == QLatin1String("missing")) {
             DebugLog::setFolderForTests(m_dir->filePath(QStringLiteral("no/such/folder")));
         } else if (setup == QLatin1String("notafolder")) {
-            WriteAll(m_dir->filePath(QStringLiteral("plain")), "x");
+            QVERIFY(WriteFileBytes(m_dir->filePath(QStringLiteral("plain")), "x"));
             DebugLog::setFolderForTests(m_dir->filePath(QStringLiteral("plain")));
         } else if (setup == QLatin1String("isfolder")) {
             QVERIFY(QDir(m_dir->path()).mkdir(name));
@@ -247,15 +238,15 @@ private slots:
         DebugLog log;
         log.OpenLog(name, true);
         QVERIFY(!log.enabled());
-        QCOMPARE(ReadAll(automationPath()), kWarningBox);
+        QCOMPARE(ReadFileBytes(automationPath()), kWarningBox);
 
         log.IncIndent();
         log.PrintLog(QStringLiteral("discarded"));
         log.CloseLog();
         QCOMPARE(int(log.indent()), 0);
-        QCOMPARE(ReadAll(automationPath()), kWarningBox);
+        QCOMPARE(ReadFileBytes(automationPath()), kWarningBox);
         if (setup == QLatin1String("readonly"))
-            QCOMPARE(ReadAll(path), before);
+            QCOMPARE(ReadFileBytes(path), before);
     }
 
     // A write that fails after a good open turns logging off without a message.
@@ -264,7 +255,7 @@ private slots:
         DebugLog log;
         log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
         QVERIFY(log.enabled());
-        const QByteArray opened = ReadAll(logPath());
+        const QByteArray opened = ReadFileBytes(logPath());
 
         // Files may not grow beyond their present size: the next entry cannot be written.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -279,7 +270,7 @@ private slots:
         QVERIFY(!log.enabled());
         log.PrintLog(QStringLiteral("after the failure"));
         log.CloseLog();
-        QCOMPARE(ReadAll(logPath()), opened);
+        QCOMPARE(ReadFileBytes(logPath()), opened);
         QVERIFY(!QFile::exists(automationPath()));
     }
 
@@ -290,11 +281,11 @@ private slots:
         log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
         log.PrintLog(QStringLiteral("before close"));
         log.CloseLog();
-        const QByteArray closed = ReadAll(logPath());
+        const QByteArray closed = ReadFileBytes(logPath());
         log.PrintLog(QStringLiteral("after close"));
         QVERIFY(!log.enabled());
         log.CloseLog();
-        QCOMPARE(ReadAll(logPath()), closed);
+        QCOMPARE(ReadFileBytes(logPath()), closed);
         QVERIFY(!QFile::exists(automationPath()));
     }
 
@@ -305,7 +296,7 @@ private slots:
             log.OpenLog(QStringLiteral("KorvaneX7log.txt"), true);
             log.PrintLog(QStringLiteral("last words"));
         }
-        const QList<QByteArray> lines = Lines(ReadAll(logPath()));
+        const QList<QByteArray> lines = Lines(ReadFileBytes(logPath()));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.last(), kStop);
     }

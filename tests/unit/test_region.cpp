@@ -1,6 +1,7 @@
 // The bitmap region: its rectangles, the region data it saves and loads, and its errors.
 #include "cDIBSection.h"
 #include "cDIBSectionRegion.h"
+#include "TestFiles.h"
 
 #include <QLibraryInfo>
 #include <QProcess>
@@ -51,19 +52,6 @@ QByteArray RegionBytes(const QList<int32_t> &bound, const QList<int32_t> &rects)
     return Le32({32, 1, count, 16 * count}) + Le32(bound) + Le32(rects);
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A compiled resource file holding region data under the given names; empty when
 // the resource compiler is not available.
 QString MakeResourceLibrary(const QTemporaryDir &dir, const QMap<QString, QByteArray> &entries)
@@ -75,11 +63,13 @@ QString MakeResourceLibrary(const QTemporaryDir &dir, const QMap<QString, QByteA
     int i = 0;
     for (auto it = entries.begin(); it != entries.end(); ++it, ++i) {
         const QString file = QStringLiteral("entry%1.bin").arg(i);
-        WriteFile(dir.filePath(file), it.value());
+        if (!TestSupport::WriteFileBytes(dir.filePath(file), it.value()))
+            return QString();
         qrc += QStringLiteral("<file alias=\"%1\">%2</file>").arg(it.key(), file);
     }
     qrc += QStringLiteral("</qresource></RCC>");
-    WriteFile(dir.filePath(QStringLiteral("lib.qrc")), qrc.toUtf8());
+    if (!TestSupport::WriteFileBytes(dir.filePath(QStringLiteral("lib.qrc")), qrc.toUtf8()))
+        return QString();
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("lib.rcc"), QStringLiteral("lib.qrc")});
@@ -154,7 +144,7 @@ void TestRegion::savedBytesAreExact()
                                       0, 0, 2, 1,                    // row 0
                                       0, 1, 1, 2, 3, 1, 4, 2,        // row 1
                                       0, 2, 4, 3});                  // row 2
-    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(TestSupport::ReadFileBytes(path), expected);
 }
 
 void TestRegion::roundTrip()
@@ -167,7 +157,7 @@ void TestRegion::roundTrip()
     cDIBSectionRegion loaded;
     QVERIFY(loaded.LoadFromFile(path));
     QVERIFY(loaded.Rects() == region.Rects());
-    QCOMPARE(loaded.RegionData(), ReadFile(path));
+    QCOMPARE(loaded.RegionData(), TestSupport::ReadFileBytes(path));
     QCOMPARE(loaded.ToQRegion(), region.ToQRegion());
 }
 
@@ -176,7 +166,7 @@ void TestRegion::loadMakesCanonicalRegion()
     // Overlapping, unsorted rectangles load as their union in banded order.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("raw.rgn"));
-    WriteFile(path, RegionBytes({0, 0, 3, 3}, {1, 1, 3, 3, 0, 0, 2, 2}));
+    QVERIFY(TestSupport::WriteFileBytes(path, RegionBytes({0, 0, 3, 3}, {1, 1, 3, 3, 0, 0, 2, 2})));
     cDIBSectionRegion region;
     QVERIFY(region.LoadFromFile(path));
     QVERIFY((region.Rects() == Rects{{0, 0, 2, 1}, {0, 1, 3, 2}, {1, 2, 3, 3}}));
@@ -206,7 +196,7 @@ void TestRegion::badRegionDataRejected()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.rgn"));
-    WriteFile(path, bytes);
+    QVERIFY(TestSupport::WriteFileBytes(path, bytes));
     cDIBSectionRegion region;
     BuildRegion(region, {"a.", "aa"});   // a region held before is dropped by a failed load
     QVERIFY(!region.LoadFromFile(path));
@@ -219,11 +209,11 @@ void TestRegion::saveReplacesOldFileCompletely()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shape.rgn"));
-    WriteFile(path, QByteArray(4096, 'x'));
+    QVERIFY(TestSupport::WriteFileBytes(path, QByteArray(4096, 'x')));
     cDIBSectionRegion region;
     BuildRegion(region, {"a.", "aa"});
     QVERIFY(region.Save(path));
-    QCOMPARE(ReadFile(path), region.RegionData());
+    QCOMPARE(TestSupport::ReadFileBytes(path), region.RegionData());
     // nothing is left beside it
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shape.rgn")});
 }
@@ -278,7 +268,7 @@ void TestRegion::errors()
         } else if (operation == QLatin1String("library-missing")) {
             region.LoadFromResource(QStringLiteral("101"), dir.filePath(QStringLiteral("absent.rcc")));
         } else if (operation == QLatin1String("library-garbage")) {
-            WriteFile(dir.filePath(QStringLiteral("junk.rcc")), QByteArray(100, 'j'));
+            QVERIFY(TestSupport::WriteFileBytes(dir.filePath(QStringLiteral("junk.rcc")), QByteArray(100, 'j')));
             region.LoadFromResource(QStringLiteral("101"), dir.filePath(QStringLiteral("junk.rcc")));
         } else if (operation == QLatin1String("own-missing")) {
             region.LoadFromResource(QStringLiteral("4711"), QString());

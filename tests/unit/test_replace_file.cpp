@@ -1,5 +1,6 @@
 // The shared file writer that settings, calibration, exported records and region files
 // go through: a complete new file or the old one whole, and only ever a regular file.
+#include "TestFiles.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -13,35 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using TestSupport::DescribePath;
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
+
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// What lies at a path, links not followed: a kind and, for a regular file, its text.
-QString Describe(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    return QStringLiteral("file ") + QString::fromLatin1(ReadAll(path));
-}
 
 int ModeOf(const QString &path)
 {
@@ -124,21 +101,21 @@ void TestReplaceFile::replaces()
     ::umask(mask);
     int mode = 0666 & ~int(mask);   // a new file: as the umask allows
     if (kind == QLatin1String("regular")) {
-        WriteRaw(path, "old");
+        QVERIFY(WriteFileBytes(path, "old"));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
         mode = 0640;
     } else if (kind == QLatin1String("link")) {
-        WriteRaw(other, "old");
+        QVERIFY(WriteFileBytes(other, "old"));
         QVERIFY(QFile::link(other, path));
         written = other;
     }
 
     QString reason;
     QVERIFY2(Platform::ReplaceRegularFile(path, "new text\n", reason), qPrintable(reason));
-    QCOMPARE(ReadAll(written), QByteArray("new text\n"));
+    QCOMPARE(ReadFileBytes(written), QByteArray("new text\n"));
     QCOMPARE(ModeOf(written), mode);
     if (kind == QLatin1String("link"))
-        QCOMPARE(Describe(path), QStringLiteral("link to ") + other);   // the link stays a link
+        QCOMPARE(DescribePath(path), QStringLiteral("link to ") + other);   // the link stays a link
     QCOMPARE(Leftovers(dir.path()), QStringList());
     QCOMPARE(Leftovers(QFileInfo(other).absolutePath()), QStringList());
 }
@@ -184,14 +161,14 @@ void TestReplaceFile::refuses()
     } else if (kind == QLatin1String("no-folder")) {
         path = folder + QStringLiteral("/missing/a.ini");
     } else {
-        WriteRaw(path, old);
+        QVERIFY(WriteFileBytes(path, old));
         if (kind == QLatin1String("readonly-file"))
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
         if (kind == QLatin1String("readonly-folder"))
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     }
-    const QString before = Describe(path);
-    const QString elsewhereBefore = Describe(elsewhere);
+    const QString before = DescribePath(path);
+    const QString elsewhereBefore = DescribePath(elsewhere);
 
     QString why;
     bool written = false;
@@ -215,10 +192,10 @@ void TestReplaceFile::refuses()
 
     QVERIFY(!written);
     QVERIFY2(why.contains(reason), qPrintable(why));
-    QCOMPARE(Describe(path), before);
-    QCOMPARE(Describe(elsewhere), elsewhereBefore);
+    QCOMPARE(DescribePath(path), before);
+    QCOMPARE(DescribePath(elsewhere), elsewhereBefore);
     if (before.startsWith(QLatin1String("file")))
-        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(ReadFileBytes(path), old);
     QCOMPARE(Leftovers(folder), QStringList());
 }
 

@@ -10,6 +10,7 @@
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
 #include "RecordingCanvas.h"
+#include "TestFiles.h"
 #include "platform/DebugLog.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -63,12 +64,6 @@ QStringList ModuleCalls(const FakeScopeDriver &fake)
         if (!c.startsWith(QLatin1String("Get")) && !c.startsWith(QLatin1String("FFT(")))
             out << c;
     return out;
-}
-
-QString FileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
@@ -622,11 +617,11 @@ private slots:
         QCOMPARE(Platform::GetSetting(SettingsAppName, "Channel2Settings", "OffsetKnob", ""), QStringLiteral("-100"));
         // On disk once the close has flushed the store, as the program leaves it.
         Platform::FlushSettings();
-        const QString text = FileText(Platform::SettingsFilePath(SettingsAppName));
+        const QString text = TestSupport::ReadFileText(Platform::SettingsFilePath(SettingsAppName));
         QVERIFY(text.contains("[Channel2Settings]"));
         QVERIFY(text.contains("ChannelOn=False"));
         QVERIFY(text.contains("ProbeType0=True"));
-        QVERIFY(FileText(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(ScopeSerial[2])))
+        QVERIFY(TestSupport::ReadFileText(Platform::SettingsFilePath(Korvane_Tab1::CalDataAppName(ScopeSerial[2])))
                     .contains("Range1=" + Platform::SingleToText(-0.5f)));
         const QString cal = Korvane_Tab1::CalDataAppName(ScopeSerial[2]);
         QCOMPARE(Platform::GetSetting(cal, "OffsetNull", "Range0", ""), Platform::SingleToText(1.25f));
@@ -748,7 +743,7 @@ private slots:
         DebugLog::setFolderForTests(QString());
         QCOMPARE(NullOffset[1][2], null);
         QCOMPARE(NullOffset[1][0], 0.0f);
-        QCOMPARE(FileText(config->path() + QStringLiteral("/KorvaneX7log.txt")).contains(QLatin1String("Range2=")), logged);
+        QCOMPARE(TestSupport::ReadFileText(config->path() + QStringLiteral("/KorvaneX7log.txt")).contains(QLatin1String("Range2=")), logged);
     }
 
     void unusedChannelSavesNothing()

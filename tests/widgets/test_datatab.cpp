@@ -11,6 +11,7 @@
 #include "Korvane_TabData.h"
 #include "Korvane_TabMath.h"
 #include "StartupHelpers.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -35,18 +36,6 @@ void Choose(Korvane_TabMath *math, int k, const QString &a, const QString &op, c
     lists[0]->setCurrentIndex(lists[0]->findText(a));
     lists[1]->setCurrentIndex(lists[1]->findText(op));
     lists[2]->setCurrentIndex(lists[2]->findText(b));
-}
-
-QStringList ReadLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing>")};
-    QString text = QString::fromUtf8(f.readAll());
-    if (!text.endsWith(QStringLiteral("\r\n")))
-        return {QStringLiteral("<no CRLF at the end>")};
-    text.chop(2);
-    return text.split(QStringLiteral("\r\n"));
 }
 
 QStringList Files(const QString &dir)
@@ -159,7 +148,7 @@ private slots:
 
         // Channel 1: each line the held record times the tab's volts per step, 3 V / 127:
         // samples 0, 1, 150 and 2999 hold 10, 10.01, 11.5 and 11.99 counts.
-        const QStringList ch1 = ReadLines(file(QStringLiteral("run.ch1data.txt")));
+        const QStringList ch1 = TestSupport::ReadCrLfLines(file(QStringLiteral("run.ch1data.txt")));
         QCOMPARE(ch1.size(), 3000 + 7);
         const QList<QPair<int, QString>> values{{0, "0.2362"}, {1, "0.2365"}, {150, "0.2717"}, {2999, "0.2832"}};
         for (const auto &[i, text] : values)
@@ -171,19 +160,19 @@ private slots:
 
         // The math traces: their own scales (100 counts at 30 V/div are 236.22 V), headers
         // naming the channels shown.
-        const QStringList m1 = ReadLines(file(QStringLiteral("run.math1data.txt")));
+        const QStringList m1 = TestSupport::ReadCrLfLines(file(QStringLiteral("run.math1data.txt")));
         QCOMPARE(m1.size(), 3000 + 6);
         QCOMPARE(m1[5], QStringLiteral("236.2205"));
         QCOMPARE(m1.mid(3000, 4), (QStringList{"", "DATA FOR CH: 1 x 4", "VERTICAL FULL SCALE (+/-v): 300",
                                                "SAMPLE PERIOD (s): 2E-08"}));
         QVERIFY(m1[3004].startsWith(QStringLiteral("DATE: ")));
-        const QStringList m2 = ReadLines(file(QStringLiteral("run.math2data.txt")));
+        const QStringList m2 = TestSupport::ReadCrLfLines(file(QStringLiteral("run.math2data.txt")));
         QCOMPARE(m2[3001], QStringLiteral("DATA FOR CH: 2 ") + QChar(0x00F7) + QStringLiteral(" 1"));
         QCOMPARE(m2[3002], QStringLiteral("VERTICAL FULL SCALE (+/-v): 300"));
 
         // Spectra: dB levels, the math one under its channel number 5: bins 1 and 1024
         // hold 6 and 29 (dB + 24).
-        const QStringList f5 = ReadLines(file(QStringLiteral("run.ch5fft.txt")));
+        const QStringList f5 = TestSupport::ReadCrLfLines(file(QStringLiteral("run.ch5fft.txt")));
         QCOMPARE(f5.size(), 1024 + 8);
         QCOMPARE(f5[0], QStringLiteral("-18.0"));
         QCOMPARE(f5[1023], QStringLiteral("5.0"));
@@ -210,7 +199,7 @@ private slots:
         saveAs(file(QStringLiteral("lin")));
         click();
         QCOMPARE(Files(out->path()), (QStringList{"lin.ch2data.txt", "lin.ch2fft.txt"}));
-        const QStringList f = ReadLines(file(QStringLiteral("lin.ch2fft.txt")));
+        const QStringList f = TestSupport::ReadCrLfLines(file(QStringLiteral("lin.ch2fft.txt")));
         QCOMPARE(f.size(), 1024 + 8);
         QCOMPARE(f[0], QStringLiteral("1.6630"));
         QCOMPARE(f[9], QStringLiteral("2.1165"));
@@ -229,7 +218,7 @@ private slots:
         tabs[1]->VoltsKnob->setKnobValue(0);           // 0.03 V/div
         saveAs(file(QStringLiteral("komma.txt")));
         click();
-        const QStringList ch1 = ReadLines(file(QStringLiteral("komma.ch1data.txt")));
+        const QStringList ch1 = TestSupport::ReadCrLfLines(file(QStringLiteral("komma.ch1data.txt")));
         QCOMPARE(ch1[0], QStringLiteral("0,0236"));   // 10 counts of 0.3 V / 127
         QCOMPARE(ch1[3002], QStringLiteral("VERTICAL FULL SCALE (+/-v): 0,3"));
     }
