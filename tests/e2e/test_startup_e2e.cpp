@@ -115,7 +115,6 @@ void CheckEnumerate(const Run &r, int port, int channel)
     }
 }
 
-
 } // namespace
 
 class TestStartupE2E : public QObject {

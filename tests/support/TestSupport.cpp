@@ -6,6 +6,8 @@ namespace TestSupport {
 
 PrivateConfig::PrivateConfig()
 {
+    if (!m_dir.isValid())
+        qFatal("no temporary folder for the test's settings: %s", qPrintable(m_dir.errorString()));
     m_hadPrevious = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     m_previous = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());

@@ -42,7 +42,9 @@ inline void DoubleClick(QWidget &w, QPoint p, Qt::MouseButton button = Qt::LeftB
 }
 
 // A settings store of the test's own: XDG_CONFIG_HOME points into a fresh
-// temporary folder while the object lives. Create it before any settings access.
+// temporary folder while the object lives (a member of the test class serves the
+// whole test). Create it before any settings access. Without a temporary folder the
+// test process ends at once: the user's own settings are never the fallback.
 class PrivateConfig {
 public:
     PrivateConfig();
@@ -50,6 +52,7 @@ public:
     PrivateConfig(const PrivateConfig &) = delete;
     PrivateConfig &operator=(const PrivateConfig &) = delete;
     QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

@@ -1,4 +1,5 @@
 // The 24-bit bitmap: memory layout, stretching, pixel reads, resampling and its trace.
+#include "TestSupport.h"
 #include "TraceCapture.h"
 #include "cDIBSection.h"
 #include "cDIBSectionRegion.h"
@@ -38,9 +39,8 @@ QRegularExpression TracePattern(QString expected, const QMap<QString, QString> &
 
 class TestDibSection : public QObject {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit()); }
     void scanLineBytes_data();
     void scanLineBytes();
     void pixelLayout();

@@ -1,6 +1,7 @@
 // The per-user settings store: texts round trip through a real INI file, section
 // names may hold ":", serial numbers become safe and distinct file names, and a
 // damaged value gives the key's default.
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/SettingsValues.h"
 
@@ -16,7 +17,7 @@ using namespace Platform;
 
 class TestPlatformSettings : public QObject {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 
     QString storeFolder() const { return m_config.filePath(QStringLiteral("KorvaneX7")); }
 
@@ -29,11 +30,6 @@ class TestPlatformSettings : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void roundTrip_data()

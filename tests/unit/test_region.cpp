@@ -1,4 +1,5 @@
 // The bitmap region: its rectangles, the region data it saves and loads, and its errors.
+#include "TestSupport.h"
 #include "cDIBSection.h"
 #include "cDIBSectionRegion.h"
 #include "TestFiles.h"
@@ -81,9 +82,8 @@ QString MakeResourceLibrary(const QTemporaryDir &dir, const QMap<QString, QByteA
 
 class TestRegion : public QObject {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit()); }
     void rectanglesFromBitmap_data();
     void rectanglesFromBitmap();
     void savedBytesAreExact();

@@ -1,7 +1,9 @@
 // The trace renderer on the recording canvas: view arithmetic, graticule, column
 // filter, inversion, stale colours, trigger marks, cursors and the size and range
 // guards.
+#include "TestSupport.h"
 #include "ColumnRule.h"
+#include "GraphScene.h"
 #include "Korvane_Global.h"
 #include "RecordingCanvas.h"
 #include "Renderer.h"
@@ -17,48 +19,13 @@
 #include <vector>
 
 using Op = RecordingCanvas::Op;
+using TestSupport::GraphScene;
 
 namespace {
 
 constexpr int32_t White = 0xFFFFFF;
 constexpr int32_t Graticule = 0xC00000;
 constexpr int Depth = 3000;
-
-// A main-plot drawing with its own tables; defaults are what the main window
-// passes for a 3000-sample record with nothing zoomed.
-struct Fixture {
-    std::vector<float> table = std::vector<float>(7 * (3072 + 1), 0.0f);
-    std::array<int32_t, 7> colours{0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B, 0x4040C0, 0x8080F0};
-    std::array<bool, 7> on{};
-    std::array<bool, 7> inverted{};
-    std::array<float, 7> offsets{};
-    std::array<double, 3> timePos{};
-    std::array<bool, 3> timeOn{};
-    std::array<double, 3> levelPos{};
-    std::array<bool, 3> levelOn{};
-    GraphArgs a;
-    double xMin = -999, xMax = -999, yMin = -999, yMax = -999;
-
-    Fixture()
-    {
-        a.SampleTable = SampleTableRef{table.data(), 3073, 3072};
-        a.TraceColours = colours.data();
-        a.TraceOn = on.data();
-        a.TraceInverted = inverted.data();
-        a.TraceOffsets = offsets.data();
-        a.TimeCursorPos = timePos.data();
-        a.TimeCursorOn = timeOn.data();
-        a.LevelCursorPos = levelPos.data();
-        a.LevelCursorOn = levelOn.data();
-        a.IndexFirst = 0;
-        a.IndexLast = Depth - 1;
-        a.GridColumns = 30;
-        a.SamplePeriod = 1e-6;
-        a.TriggerLevel = 101;
-    }
-    float &at(int t, int i) { return table[size_t(t * 3073 + i)]; }
-    void draw(RecordingCanvas &c) { DrawGraph(c, a, xMin, xMax, yMin, yMax); }
-};
 
 // The trace's polyline: lines drawn in its colour with width 2.
 std::vector<RecordingCanvas::Record> TraceLines(const RecordingCanvas &c, int32_t colour)
@@ -79,12 +46,11 @@ QString Dec(const char *text)
 
 class TestRenderer : public QObject {
     Q_OBJECT
-    QTemporaryDir config;
+    TestSupport::PrivateConfig config;
 
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         Korvane_Global::ResetState();
     }
 
@@ -118,7 +84,7 @@ private slots:
         QFETCH(double, xMax);
         QFETCH(double, yMin);
         QFETCH(double, yMax);
-        Fixture f;
+        GraphScene f;
         f.a.HorizZoom = horizZoom;
         f.a.VertZoom = vertZoom;
         f.a.TimebaseFactor = factor;
@@ -155,7 +121,7 @@ private slots:
         QFETCH(double, horizZoom);
         QFETCH(double, factor);
         QFETCH(bool, stopped);
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         f.a.HorizZoom = horizZoom;
         f.a.TimebaseFactor = factor;
@@ -197,7 +163,7 @@ private slots:
         QFETCH(int, columns);
         QFETCH(double, lastColumnX);
         QFETCH(bool, labelsMoved);
-        Fixture f;
+        GraphScene f;
         f.a.TimebaseFactor = factor;
         if (spectrum) {
             f.a.SpectrumMode = true;
@@ -252,7 +218,7 @@ private slots:
     {
         QFETCH(QString, shape);
         QFETCH(int, segments);
-        Fixture f;
+        GraphScene f;
         f.on[3] = true;
         for (int i = 0; i < Depth; ++i) {
             float v = 0;
@@ -309,7 +275,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(double, factor);
         QFETCH(double, factorBefore);
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         f.a.HorizZoom = horizZoom;
         f.a.HorizPan = 0.3;
@@ -318,7 +284,7 @@ private slots:
         for (int i = 0; i < Depth; ++i)
             f.at(1, i) = float(rng.bounded(200) - 100);
         if (factorBefore > 0) {
-            Fixture before = f;   // its arguments still show f's tables
+            GraphScene before = f;   // its arguments still show f's tables
             before.a.TimebaseFactor = factorBefore;
             RecordingCanvas earlier(width, 252);
             before.draw(earlier);
@@ -369,7 +335,7 @@ private slots:
     // number, infinities and both zeros must go by the same comparisons.
     void columnFilterFollowsItsRule()
     {
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         QRandomGenerator rng(11);
         const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -408,7 +374,7 @@ private slots:
         QFETCH(QString, invertedCaption);
         const int H = 252;
         auto drawOnce = [&](bool inverted, RecordingCanvas &c) {
-            Fixture f;
+            GraphScene f;
             f.on[trace] = true;
             f.inverted[trace] = inverted;
             f.offsets[trace] = 40;           // ground at 40% of half the range: 50.4 counts
@@ -461,7 +427,7 @@ private slots:
         QFETCH(int, colour);
         QFETCH(bool, stale);
         QFETCH(int, drawn);
-        Fixture f;
+        GraphScene f;
         f.on[2] = true;
         f.colours[2] = colour;
         f.a.RecordStale = stale;
@@ -492,7 +458,7 @@ private slots:
         QFETCH(bool, wanted);
         QFETCH(bool, spectrum);
         QFETCH(bool, dots);
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         f.a.HorizZoom = horizZoom;
         f.a.VertZoom = vertZoom;
@@ -549,7 +515,7 @@ private slots:
         QFETCH(bool, delayed);
         QFETCH(double, level);
         QFETCH(bool, levelMark);
-        Fixture f;
+        GraphScene f;
         f.a.TriggerMarkOn = markOn;
         f.a.TriggerSample = sample;
         f.a.Delayed = delayed;
@@ -633,7 +599,7 @@ private slots:
     // Lines, texts and crossing marks of the time cursors; the level cursors.
     void cursors()
     {
-        Fixture f;
+        GraphScene f;
         f.on[1] = f.on[2] = true;
         for (int i = 0; i < Depth; ++i) {
             f.at(1, i) = 30;
@@ -708,7 +674,7 @@ private slots:
         QFETCH(double, position);
         QFETCH(double, period);
         QFETCH(bool, drawn);
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         f.a.SamplePeriod = period;
         f.timePos = {position, 100 * period, 0};
@@ -740,7 +706,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, height);
-        Fixture f;
+        GraphScene f;
         f.on[1] = true;
         f.timeOn = {true, false, false};
         f.a.TriggerMarkOn = 1;
@@ -757,7 +723,7 @@ private slots:
     // clips), dots skip them.
     void hugeValues()
     {
-        Fixture f;
+        GraphScene f;
         f.on[5] = true;
         f.a.DotsWanted = true;
         f.a.HorizZoom = 10;

@@ -21,13 +21,11 @@ using TestSupport::RenderDir;
 class TestButton : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         Platform::InstallFontSubstitutes();
         KorvaneToolkit_InitResources();
         QVERIFY(Platform::LoadIconFont());

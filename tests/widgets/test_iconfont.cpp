@@ -1,5 +1,6 @@
 // The icon font: compiled in, named "KorvaneX7", every character the windows use,
 // ground markers pointing the right way; a sheet of its glyphs to look at.
+#include "TestSupport.h"
 #include "PropertyBag.h"
 #include "platform/Platform.h"
 
@@ -29,14 +30,12 @@ QPainterPath GlyphPath(const QRawFont &raw, QChar c)
 class TestIconFont : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
     QRawFont m_raw;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         Platform::InstallFontSubstitutes();
         KorvaneToolkit_InitResources();
         QVERIFY(QFile::exists(QStringLiteral(":/fonts/KorvaneX7.ttf")));

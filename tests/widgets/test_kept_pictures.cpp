@@ -2,6 +2,7 @@
 // instead of laying it out at every repaint: what they show must be what a plain
 // line edit or label shows for the same text, colours and font, also when a look
 // comes back after others.
+#include "TestSupport.h"
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
 #include "StatusBox.h"
@@ -43,12 +44,11 @@ void Settle()
 
 class TestKeptPictures : public QObject {
     Q_OBJECT
-    QTemporaryDir config;
+    TestSupport::PrivateConfig config;
 
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         Korvane_Global::ResetState();
     }
 

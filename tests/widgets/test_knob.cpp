@@ -63,13 +63,11 @@ QImage Rendered(KnobControl1 &k)
 class TestKnob : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         Platform::InstallFontSubstitutes();
     }
 

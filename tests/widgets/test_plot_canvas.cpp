@@ -1,6 +1,8 @@
 // The real canvas: the renderer's drawing lands on the expected pixels of the back
 // buffer, far-away values are clipped rather than overflowing, an empty canvas is
 // harmless and a click reports the view's units.
+#include "TestSupport.h"
+#include "GraphScene.h"
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
 #include "Renderer.h"
@@ -16,37 +18,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+using TestSupport::GraphScene;
 
-struct Drawing {
-    std::vector<float> table = std::vector<float>(7 * 3073, 0.0f);
-    std::array<int32_t, 7> colours{0, 0x00FFFF, 0xFFE21B, 0xF71BFF, 0x86FF1B, 0x4040C0, 0x8080F0};
-    std::array<bool, 7> on{};
-    std::array<bool, 7> inverted{};
-    std::array<float, 7> offsets{};
-    std::array<double, 3> timePos{};
-    std::array<bool, 3> timeOn{};
-    std::array<double, 3> levelPos{};
-    std::array<bool, 3> levelOn{};
-    GraphArgs a;
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    Drawing()
-    {
-        a.SampleTable = SampleTableRef{table.data(), 3073, 3072};
-        a.TraceColours = colours.data();
-        a.TraceOn = on.data();
-        a.TraceInverted = inverted.data();
-        a.TraceOffsets = offsets.data();
-        a.TimeCursorPos = timePos.data();
-        a.TimeCursorOn = timeOn.data();
-        a.LevelCursorPos = levelPos.data();
-        a.LevelCursorOn = levelOn.data();
-        a.IndexLast = 2999;
-        a.SamplePeriod = 1e-6;
-    }
-    float &at(int t, int i) { return table[size_t(t * 3073 + i)]; }
-    void draw(PictureCanvas &c) { DrawGraph(c, a, xMin, xMax, yMin, yMax); }
-};
+namespace {
 
 QRgb Rgb(int32_t colour)
 {
@@ -216,12 +190,11 @@ private:
 
 class TestPlotCanvas : public QObject {
     Q_OBJECT
-    QTemporaryDir config;
+    TestSupport::PrivateConfig config;
 
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         Korvane_Global::ResetState();
     }
 
@@ -240,7 +213,7 @@ private slots:
         QFETCH(bool, inverted);
         PlotCanvas canvas;
         canvas.resize(345, 227);
-        Drawing d;
+        GraphScene d;
         d.on[1] = true;
         d.inverted[1] = inverted;
         for (int i = 0; i < 3000; ++i)
@@ -390,7 +363,7 @@ private slots:
     {
         PlotCanvas canvas;
         canvas.resize(345, 227);
-        Drawing d;
+        GraphScene d;
         d.on[5] = true;
         d.a.HorizZoom = 20;
         d.a.HorizPan = 0.5;
@@ -424,7 +397,7 @@ private slots:
         QFETCH(QSize, size);
         PlotCanvas canvas;
         canvas.resize(300, 200);
-        Drawing d;
+        GraphScene d;
         d.on[1] = true;
         d.timeOn = {true, true, true};
         d.a.TriggerLevel = 20;
@@ -449,7 +422,7 @@ private slots:
         QFETCH(double, counts);
         PlotCanvas canvas;
         canvas.resize(300, 228);
-        Drawing d;
+        GraphScene d;
         d.draw(canvas);
         QSignalSpy spy(&canvas, &PlotCanvas::MouseDown);
         QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(150, row));
@@ -484,7 +457,7 @@ private slots:
         PlotCanvas canvas;
         canvas.resize(size);
         ReferenceCanvas reference(size.width(), size.height());
-        Drawing d;
+        GraphScene d;
         QRandomGenerator rng(11);
         for (int t = 1; t <= 6; ++t) {
             d.on[size_t(t)] = true;
@@ -531,7 +504,7 @@ private slots:
         QWidget line(&canvas);
         line.hide();
         canvas.AttachTriggerLine(&line);
-        Drawing d;
+        GraphScene d;
         d.on[1] = true;
         d.offsets[1] = 50;                   // ground at 63 counts
         d.a.TriggerLevel = -50;

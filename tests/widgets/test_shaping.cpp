@@ -75,7 +75,6 @@ QPoint SamplePixel(const MainLayout::TwipsRect &r)
 class TestShaping : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
     void windowTakesShapeOfPicture();
     void appliedListRules();
@@ -89,13 +88,8 @@ private slots:
     void generatorRebuildsEveryPicture();
 
 private:
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 };
-
-void TestShaping::initTestCase()
-{
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-}
 
 void TestShaping::cleanup()
 {

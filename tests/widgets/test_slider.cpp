@@ -18,15 +18,9 @@ using TestSupport::RenderDir;
 class TestSlider : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
-
     void changeCounts_data()
     {
         QTest::addColumn<bool>("visible");

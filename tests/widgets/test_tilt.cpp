@@ -1,4 +1,5 @@
 // The rotated label: caption turned a quarter, centred, on a transparent box.
+#include "TestSupport.h"
 #include "PropertyBag.h"
 #include "Tilt12.h"
 #include "platform/Platform.h"
@@ -11,13 +12,11 @@
 class TestTilt : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_config;
+    TestSupport::PrivateConfig m_config;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         Platform::InstallFontSubstitutes();
     }
 
