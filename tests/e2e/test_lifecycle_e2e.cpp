@@ -14,6 +14,20 @@ namespace {
 
 const QString kApp = QStringLiteral("KorvaneX7");
 
+// Runs the copy of the program in debug mode on the simulated stack until it has drawn
+// a frame, then closes it. The debug log is written beside the program, so a copy of
+// the test's own keeps it out of the build's program folder and apart from tests
+// running side by side; the settings go to the copy's "config" folder.
+TestSupport::ScriptRun RunWithDebugLog(const TestSupport::ProgramCopy &copy, const QString &sim)
+{
+    TestSupport::ScriptOptions o;
+    o.programDir = copy.path();
+    o.sim = sim;
+    o.arguments = {QStringLiteral("DEBUG")};
+    o.configDir = copy.filePath(QStringLiteral("config"));
+    return TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 1\nclose\n"), o);
+}
+
 // The log's texts without indentation and time stamps.
 QStringList LogTexts(const QString &path)
 {
@@ -57,16 +71,9 @@ void TestLifecycleE2E::startupRunsInOrder()
     // Debug mode logs the steps of the start-up as they run; the lines that name a
     // step are picked out of the log (the windows' shaping and the bitmap classes
     // write many more) and must come in the start-up's order, each once.
-    // The debug log is written beside the program: a copy of the test's own keeps it
-    // out of the build's program folder and apart from tests running side by side.
     const TestSupport::ProgramCopy copy;
     QVERIFY2(copy.isValid(), qPrintable(copy.error()));
-    TestSupport::ScriptOptions o;
-    o.programDir = copy.path();
-    o.sim = QStringLiteral("modules=4");
-    o.arguments = {QStringLiteral("DEBUG")};
-    o.configDir = copy.filePath(QStringLiteral("config"));
-    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 1\nclose\n"), o);
+    const TestSupport::ScriptRun r = RunWithDebugLog(copy, QStringLiteral("modules=4"));
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
 
@@ -130,16 +137,9 @@ void TestLifecycleE2E::startupRunsInOrder()
 void TestLifecycleE2E::closeRunsInOrder()
 {
     // Debug mode logs every step of the close; the trace shows the driver's side.
-    // The debug log is written beside the program: a copy of the test's own keeps it
-    // out of the build's program folder and apart from tests running side by side.
     const TestSupport::ProgramCopy copy;
     QVERIFY2(copy.isValid(), qPrintable(copy.error()));
-    TestSupport::ScriptOptions o;
-    o.programDir = copy.path();
-    o.sim = QStringLiteral("modules=3");
-    o.arguments = {QStringLiteral("DEBUG")};
-    o.configDir = copy.filePath(QStringLiteral("config"));
-    const TestSupport::ScriptRun r = TestSupport::RunScript(QStringLiteral("waitfor 30000 frames 1\nclose\n"), o);
+    const TestSupport::ScriptRun r = RunWithDebugLog(copy, QStringLiteral("modules=3"));
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
 
@@ -156,7 +156,7 @@ void TestLifecycleE2E::closeRunsInOrder()
     QCOMPARE(r.trace.mid(closeAt), (QStringList{"Close(1)", "Close(2)", "Close(3)", "CloseDrvr(1)"}));
 
     // Saved before the modules closed: the main window's section and each tab's.
-    qputenv("XDG_CONFIG_HOME", o.configDir.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", copy.filePath(QStringLiteral("config")).toLocal8Bit());
     const QList<QPair<QString, QString>> saved{{"ScopeSettings", "TimeBase"},     {"Channel1Settings", "ChannelOn"},
                                                {"Channel3Settings", "ChannelOn"}, {"MathTabSettings", "FFTWindow"},
                                                {"CursTabSettings", "VertCursorEn0"},
