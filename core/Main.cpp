@@ -456,6 +456,8 @@ void FirstPlotAndTimers()
 
 int Main(int argc, char **argv)
 {
+    // First of all, before anything writes a file: the toolkit may write caches as it starts.
+    Platform::TreatFileSizeLimitAsWriteError();
     Platform::SelectWindowSystem();
     CommandLineText = CommandLineOf(argc, argv);
     // The toolkit is given none of the command line.

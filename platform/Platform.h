@@ -50,6 +50,11 @@ QString SettingsFilePath(const QString &appName);
 // file is left and `reason` says why. Nothing is opened but the new temporary file, so it
 // never blocks. The folder must exist.
 bool ReplaceRegularFile(const QString &path, const QByteArray &bytes, QString &reason);
+// A file size limit (RLIMIT_FSIZE, set by a shell or a service) ends a process with
+// SIGXFSZ at the first write past it. Called first thing at start-up, it makes such a
+// write fail with EFBIG ("File too large") instead, so every write of the program
+// (settings, calibration, exports, the debug log) takes its ordinary failure path.
+void TreatFileSizeLimitAsWriteError();
 
 // ---- Message boxes ----
 enum MsgBoxStyle : int { vbOKOnly = 0, vbExclamation = 48, vbInformation = 64, vbCritical = 16 };

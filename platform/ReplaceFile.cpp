@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -39,7 +40,21 @@ bool WriteAll(int fd, const QByteArray &bytes, QString &reason)
     return true;
 }
 
+// Nothing to do: that the signal is caught is what turns the write into an error.
+void OnFileSizeLimit(int) {}
+
 } // namespace
+
+void TreatFileSizeLimitAsWriteError()
+{
+    // Caught rather than ignored: an ignored signal would stay ignored in the programs
+    // this one starts (the browser, the PDF viewer), a caught one is theirs again.
+    struct sigaction sa {};
+    sa.sa_handler = OnFileSizeLimit;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &sa, nullptr);
+}
 
 bool ReplaceRegularFile(const QString &path, const QByteArray &bytes, QString &reason)
 {

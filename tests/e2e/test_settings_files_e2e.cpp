@@ -72,8 +72,9 @@ Run RunProgram(const QString &config, const QString &work, rlim_t fileSizeLimit)
     p.setProgram(TestSupport::ProgramDir() + QStringLiteral("/KorvaneX7"));
     p.setChildProcessModifier([dropRoot, fileSizeLimit] {
         if (fileSizeLimit != RLIM_INFINITY) {
-            // The file size limit makes a write fail instead of ending the process.
-            ::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action, as a shell leaves it: the program itself
+            // makes a write past the limit fail instead of ending the process.
+            ::signal(SIGXFSZ, SIG_DFL);
             const struct rlimit limit {fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }

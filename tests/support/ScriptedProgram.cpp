@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -95,6 +96,14 @@ ScriptRun RunScript(const QString &script, const ScriptOptions &options)
     p.setProgram((options.programDir.isEmpty() ? ProgramDir() : options.programDir) + QStringLiteral("/KorvaneX7"));
     p.setArguments(options.arguments);
     p.setStandardOutputFile(QProcess::nullDevice());
+    if (options.fileSizeLimit >= 0) {
+        const rlim_t limit = rlim_t(options.fileSizeLimit);
+        p.setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const struct rlimit r {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+        });
+    }
     p.start();
     if (!p.waitForStarted(30000))
         return run;

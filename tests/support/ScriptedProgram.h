@@ -37,6 +37,9 @@ struct ScriptOptions {
     QString terminateWhenTraced;
     int terminateSignal = 0;
     int timeoutMs = 120000;                      // the bound on the whole run
+    // The program's file size limit (RLIMIT_FSIZE) in bytes, as a shell's `ulimit -f` sets
+    // it; -1 leaves the test's own. SIGXFSZ keeps its default action, as a shell leaves it.
+    qint64 fileSizeLimit = -1;
 };
 
 struct ScriptRun {

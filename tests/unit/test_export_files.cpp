@@ -3,6 +3,7 @@
 // back as written, and a write that is whole or changes nothing.
 #include "TestFiles.h"
 #include "ExportFiles.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,15 +267,14 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("c.ch1data.txt"));
         QVERIFY(WriteFileBytes(path, "old\r\n"));
         const QByteArray big(64 * 1024, 'x');
+        Platform::TreatFileSizeLimitAsWriteError();   // as the program's start-up does
         struct rlimit saved;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = saved;
         small.rlim_cur = 4096;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         const bool written = WriteWholeFile(path, big);
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
         QVERIFY(!written);
         QCOMPARE(ReadFileBytes(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"c.ch1data.txt"});

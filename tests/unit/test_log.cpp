@@ -2,6 +2,7 @@
 // captured through the automation file.
 #include "TestFiles.h"
 #include "platform/DebugLog.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,7 +258,7 @@ private slots:
         const QByteArray opened = ReadFileBytes(logPath());
 
         // Files may not grow beyond their present size: the next entry cannot be written.
-        std::signal(SIGXFSZ, SIG_IGN);
+        Platform::TreatFileSizeLimitAsWriteError();   // as the program's start-up does
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit limited = saved;

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,15 +173,15 @@ void TestReplaceFile::refuses()
     bool written = false;
     if (kind == QLatin1String("limit")) {
         // The process's file size limit makes the write fail part-way, as a full disk would.
+        // The program's own start-up turns the limit's signal into a write error.
+        Platform::TreatFileSizeLimitAsWriteError();
         struct rlimit saved {};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = saved;
         small.rlim_cur = 4096;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         written = Platform::ReplaceRegularFile(path, replacement, why);
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
     } else if (asOtherUser) {
         written = ReplaceAsOtherUser(dir.path(), path, replacement, why);
     } else {
