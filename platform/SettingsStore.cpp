@@ -16,7 +16,9 @@
 //   names, which is replaced in its own folder (the link stays); a FIFO, a device, a
 //   folder or a link to one of them is never opened for reading nor replaced, so
 //   nothing can block the program or be overwritten through its settings;
-// - never replaces a file it could not read, or one the user made read-only;
+// - never replaces a file it could not read, or one the user made read-only; a file that
+//   is not UTF-8 text (binary bytes, a NUL) or is far larger than the program writes
+//   counts as one it could not read;
 // - tells the user once per file when it cannot read or save it (a message box naming
 //   the file and the reason); the program then goes on with the default settings.
 #include "Platform.h"
@@ -28,6 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringTokenizer>
 #include <QThread>
 #include <QTimer>
 
@@ -76,11 +81,95 @@ namespace {
 
 // ---------------------------------------------------------------- the INI text
 
-struct IniSection {
-    QString name; // empty: the keys before the first section header
-    std::vector<std::pair<QString, QString>> keys;
+// A section keeps its keys in the order of the file and finds them through an index, so
+// that reading a file costs in proportion to its length however many keys it holds.
+class IniSection {
+public:
+    explicit IniSection(const QString &name) : m_name(name) {}
+    const QString &name() const { return m_name; } // empty: the keys before the first section header
+    const std::vector<std::pair<QString, QString>> &keys() const { return m_keys; }
+    bool empty() const { return m_keys.empty(); }
+
+    const QString *Value(const QString &key) const
+    {
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : &m_keys[*it].second;
+    }
+    // False when the key already held that value.
+    bool Set(const QString &key, const QString &value)
+    {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd()) {
+            m_index.insert(key, m_keys.size());
+            m_keys.emplace_back(key, value);
+            return true;
+        }
+        QString &held = m_keys[*it].second;
+        if (held == value)
+            return false;
+        held = value;
+        return true;
+    }
+    bool Erase(const QString &key)
+    {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd())
+            return false;
+        const size_t at = *it;
+        m_keys.erase(m_keys.begin() + qsizetype(at));
+        m_index.erase(it);
+        for (size_t i = at; i < m_keys.size(); ++i)
+            m_index[m_keys[i].first] = i;
+        return true;
+    }
+
+private:
+    QString m_name;
+    std::vector<std::pair<QString, QString>> m_keys;
+    QHash<QString, size_t> m_index;
 };
-using IniDocument = std::vector<IniSection>;
+
+// The sections in the order of the file, found by name through an index.
+class IniDocument {
+public:
+    const std::vector<IniSection> &sections() const { return m_sections; }
+    const IniSection *Find(const QString &name) const
+    {
+        const auto it = m_index.constFind(name);
+        return it == m_index.constEnd() ? nullptr : &m_sections[*it];
+    }
+    IniSection *Find(const QString &name) { return const_cast<IniSection *>(std::as_const(*this).Find(name)); }
+    // The section of that name, added at the end when there is none.
+    IniSection &Section(const QString &name)
+    {
+        const auto it = m_index.constFind(name);
+        if (it != m_index.constEnd())
+            return m_sections[*it];
+        m_index.insert(name, m_sections.size());
+        return m_sections.emplace_back(name);
+    }
+    bool Erase(const QString &name)
+    {
+        const auto it = m_index.constFind(name);
+        if (it == m_index.constEnd())
+            return false;
+        const size_t at = *it;
+        m_sections.erase(m_sections.begin() + qsizetype(at));
+        m_index.erase(it);
+        for (size_t i = at; i < m_sections.size(); ++i)
+            m_index[m_sections[i].name()] = i;
+        return true;
+    }
+    void clear()
+    {
+        m_sections.clear();
+        m_index.clear();
+    }
+
+private:
+    std::vector<IniSection> m_sections;
+    QHash<QString, size_t> m_index;
+};
 
 // Section and key names: letters, digits, '_', '-' and '.' as they are, every other
 // character as %XX (or %UXXXX beyond Latin-1).
@@ -322,21 +411,13 @@ QString UnescapeValue(const QString &text, bool *valid)
     return value;
 }
 
-IniSection &SectionOf(IniDocument &doc, const QString &name)
-{
-    for (IniSection &s : doc)
-        if (s.name == name)
-            return s;
-    doc.push_back(IniSection{name, {}});
-    return doc.back();
-}
-
-IniDocument ParseIni(const QByteArray &bytes)
+// The text is the whole file, already known to be text.
+IniDocument ParseIni(const QString &text)
 {
     IniDocument doc;
     IniSection *current = nullptr;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QString line = TrimIniBlanks(QString::fromUtf8(raw));
+    for (const QStringView raw : QStringTokenizer(text, u'\n')) {
+        const QString line = TrimIniBlanks(raw.toString());
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
@@ -344,25 +425,20 @@ IniDocument ParseIni(const QByteArray &bytes)
             QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
             // A section of that name is written "%General" (a bare "General" holds the keys of no section).
             name = name == QLatin1String("General") ? QString() : UnescapeName(name);
-            current = &SectionOf(doc, name);
+            current = &doc.Section(name);
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
         if (!current)
-            current = &SectionOf(doc, QString());
+            current = &doc.Section(QString());
         bool valid = true;
         const QString key = UnescapeName(line.left(eq).trimmed());
         const QString value = UnescapeValue(line.mid(eq + 1), &valid);
         if (!valid)
             continue;
-        auto &keys = current->keys;
-        auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == key; });
-        if (it != keys.end())
-            it->second = value;
-        else
-            keys.emplace_back(key, value);
+        current->Set(key, value);
     }
     return doc;
 }
@@ -370,18 +446,18 @@ IniDocument ParseIni(const QByteArray &bytes)
 QByteArray SerialiseIni(const IniDocument &doc)
 {
     QByteArray out;
-    for (const IniSection &s : doc) {
-        if (s.keys.empty())
+    for (const IniSection &s : doc.sections()) {
+        if (s.empty())
             continue;
         if (!out.isEmpty())
             out += '\n';
-        if (s.name.isEmpty())
+        if (s.name().isEmpty())
             out += "[General]\n";
-        else if (s.name == QLatin1String("General"))
+        else if (s.name() == QLatin1String("General"))
             out += "[%General]\n";
         else
-            out += '[' + EscapeName(s.name) + "]\n";
-        for (const auto &[key, value] : s.keys)
+            out += '[' + EscapeName(s.name()) + "]\n";
+        for (const auto &[key, value] : s.keys())
             out += EscapeName(key) + '=' + EscapeValue(value) + '\n';
     }
     return out;
@@ -419,8 +495,14 @@ FileIdentity IdentityOf(const QString &path)
 
 enum class ReadOutcome { Read, Missing, Failed };
 
-// Reads a regular file (through links) without ever blocking: anything else is refused
-// before it is opened, and the open itself cannot wait.
+// The program's own settings files stay within a few kilobytes (a section for each tab
+// and each forced port used). A file a thousand times larger is not one of them, and
+// reading it would hold up the start-up: it is refused unread.
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+const char *const TooLarge = "it is larger than 4 MB, far larger than any settings file the program writes";
+
+// Reads a regular file (through links) of at most MaxFileBytes without ever blocking:
+// anything else is refused before it is opened, and the open itself cannot wait.
 ReadOutcome ReadRegularFile(const QString &path, QByteArray &bytes, QString &reason)
 {
     const QByteArray p = Native(path);
@@ -449,6 +531,12 @@ ReadOutcome ReadRegularFile(const QString &path, QByteArray &bytes, QString &rea
     bytes.clear();
     char buffer[65536];
     for (;;) {
+        // The size is checked as the file is read too: it may grow in the meantime.
+        if (st.st_size > MaxFileBytes || bytes.size() > MaxFileBytes) {
+            reason = QString::fromLatin1(TooLarge);
+            ::close(fd);
+            return ReadOutcome::Failed;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, n);
@@ -524,20 +612,38 @@ void Report(const QString &text)
     MsgBox(text, vbExclamation);
 }
 
+// The text of a settings file; false, with the reason, for bytes that are not text the
+// program could have written: it writes UTF-8 and escapes a NUL in a value, so anything
+// else is some other file, and its bytes are left as they are.
+bool SettingsText(const QByteArray &bytes, QString &text, QString &reason)
+{
+    if (bytes.contains('\0')) {
+        reason = QStringLiteral("it is binary: it holds a NUL byte");
+        return false;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    text = decode.decode(bytes);
+    if (decode.hasError()) {
+        reason = QStringLiteral("it is not UTF-8 text");
+        return false;
+    }
+    return true;
+}
+
 void Load(StoreFile &f)
 {
     QByteArray bytes;
-    QString reason;
+    QString text, reason;
     const FileIdentity before = IdentityOf(f.path);
+    f.doc.clear();
     switch (ReadRegularFile(f.path, bytes, reason)) {
     case ReadOutcome::Read:
-        f.doc = ParseIni(bytes);
-        break;
-    case ReadOutcome::Missing:
-        f.doc.clear();
-        break;
+        if (SettingsText(bytes, text, reason)) {
+            f.doc = ParseIni(text);
+            break;
+        }
+        [[fallthrough]];
     case ReadOutcome::Failed:
-        f.doc.clear();
         f.unreadable = true;
         if (!f.readReported) {
             f.readReported = true;
@@ -545,6 +651,8 @@ void Load(StoreFile &f)
                    QStringLiteral("\r\n(") + reason + QStringLiteral(").\r\n") +
                    QStringLiteral("The program goes on with the default settings and leaves the file as it is."));
         }
+        break;
+    case ReadOutcome::Missing:
         break;
     }
     f.identity = before;
@@ -648,14 +756,9 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 {
     StoreFile &f = Store(appName);
     Refresh(f);
-    const QString s = FlatName(section), k = FlatName(key);
-    for (const IniSection &sec : f.doc) {
-        if (sec.name != s)
-            continue;
-        for (const auto &[name, value] : sec.keys)
-            if (name == k)
-                return value;
-    }
+    if (const IniSection *sec = f.doc.Find(FlatName(section)))
+        if (const QString *value = sec->Value(FlatName(key)))
+            return *value;
     return defaultValue;
 }
 
@@ -664,11 +767,9 @@ QStringList GetSettingKeys(const QString &appName, const QString &section)
     StoreFile &f = Store(appName);
     Refresh(f);
     QStringList keys;
-    const QString s = FlatName(section);
-    for (const IniSection &sec : f.doc)
-        if (sec.name == s)
-            for (const auto &kv : sec.keys)
-                keys << kv.first;
+    if (const IniSection *sec = f.doc.Find(FlatName(section)))
+        for (const auto &kv : sec->keys())
+            keys << kv.first;
     return keys;
 }
 
@@ -676,16 +777,8 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
 {
     StoreFile &f = Store(appName);
     Refresh(f);
-    auto &keys = SectionOf(f.doc, FlatName(section)).keys;
-    const QString k = FlatName(key);
-    auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == k; });
-    if (it != keys.end()) {
-        if (it->second == value)
-            return; // nothing to write
-        it->second = value;
-    } else {
-        keys.emplace_back(k, value);
-    }
+    if (!f.doc.Section(FlatName(section)).Set(FlatName(key), value))
+        return; // nothing to write
     f.dirty = true;
     ScheduleFlush();
 }
@@ -694,23 +787,12 @@ void DeleteSetting(const QString &appName, const QString &section, const QString
 {
     StoreFile &f = Store(appName);
     Refresh(f);
-    const QString s = FlatName(section), k = FlatName(key);
-    for (auto it = f.doc.begin(); it != f.doc.end(); ++it) {
-        if (it->name != s)
-            continue;
-        if (key.isEmpty()) {
-            f.doc.erase(it);
-        } else {
-            auto &keys = it->keys;
-            const auto kit = std::find_if(keys.begin(), keys.end(), [&](const auto &kv) { return kv.first == k; });
-            if (kit == keys.end())
-                return;
-            keys.erase(kit);
-        }
-        f.dirty = true;
-        ScheduleFlush();
+    const QString s = FlatName(section);
+    IniSection *sec = f.doc.Find(s);
+    if (!sec || !(key.isEmpty() ? f.doc.Erase(s) : sec->Erase(FlatName(key))))
         return;
-    }
+    f.dirty = true;
+    ScheduleFlush();
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 // The per-user settings store: texts round trip through a real INI file, section
-// names may hold ":", serial numbers become safe and distinct file names, and a
-// damaged value gives the key's default.
+// names may hold ":", serial numbers become safe and distinct file names, a
+// damaged value gives the key's default, a file of very many keys is read in one
+// go, and a file that is not one of the program's is left as it is.
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/SettingsValues.h"
@@ -262,6 +263,115 @@ private slots:
         QCOMPARE(GetSettingLong(app, s, QStringLiteral("TimeBase"), 7), 7);
         QCOMPARE(GetSettingBool(app, s, QStringLiteral("SampleDots"), false), true);
         QCOMPARE(GetSettingLong(app, QStringLiteral("ScopeSettings_5:1"), QStringLiteral("TimeBase"), 7), 9);
+    }
+
+    // A file of very many keys is read in one go: its keys are found by an index, not by
+    // a search of all the keys read before each one, which takes hours for this file.
+    // 713,876 keys of one to four characters, as many as fit the 4 MB a settings
+    // file may have, in file order; a key given twice keeps its first place and its last value.
+    void manyKeysAreReadInOneGo()
+    {
+        const QString app = QStringLiteral("ManyKeys");
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.";
+        QByteArray ini = "[Junk]\nTimeBase=1\n";
+        QStringList keys{QStringLiteral("TimeBase")};
+        for (int length = 1; length <= 4; ++length) {
+            for (int n = 0, count = 1 << 30; n < count; ++n) {
+                QByteArray key;
+                for (int i = 0, v = n; i < length; ++i, v /= 65)
+                    key.prepend(digits[v % 65]);
+                if (length < 4)
+                    count = length == 1 ? 65 : length == 2 ? 65 * 65 : 65 * 65 * 65;
+                else if (ini.size() + key.size() + 2 > 4000000)
+                    break;
+                ini += key + "=\n";
+                keys << QString::fromLatin1(key);
+            }
+        }
+        ini += "TimeBase=9\n[ScopeSettings]\nSampleDots=True\n";
+        QCOMPARE(keys.size(), 713876);
+        writeRawStore(app, ini);
+
+        QCOMPARE(GetSettingKeys(app, QStringLiteral("Junk")), keys);
+        QCOMPARE(GetSetting(app, QStringLiteral("Junk"), QStringLiteral("TimeBase"), QString()), QStringLiteral("9"));
+        QCOMPARE(GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("SampleDots"), QString()),
+                 QStringLiteral("True"));
+        // Written back whole, with a changed and an added key.
+        SaveSetting(app, QStringLiteral("Junk"), QStringLiteral("zz"), QStringLiteral("changed"));
+        SaveSetting(app, QStringLiteral("Junk"), QStringLiteral("Added"), QStringLiteral("at the end"));
+        DeleteSetting(app, QStringLiteral("Junk"), QStringLiteral("A"));
+        FlushSettings();
+        QFile f(SettingsFilePath(app));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QVERIFY(written.startsWith("[Junk]\nTimeBase=9\nB=\nC=\n"));
+        QVERIFY(written.contains("\nzz=changed\n"));
+        QVERIFY(written.endsWith("\nAdded=at the end\n\n[ScopeSettings]\nSampleDots=True\n"));
+    }
+
+    // A file that is not a settings file of the program (binary bytes, text that is not
+    // UTF-8, a size no file of the program ever reaches), a settings file or a module's
+    // calibration file alike: the user is told once, the defaults are used, and the file
+    // is never written over. The program's own files are read.
+    void notASettingsFile_data()
+    {
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");   // empty: the file is read
+        QByteArray random(200000, '\0');
+        quint32 x = 12345;
+        for (char &c : random) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        const QByteArray head = "[ScopeSettings]\nTimeBase=9\nNote=";
+        const qsizetype limit = 4 * 1024 * 1024;
+        const QString binary = QStringLiteral("it is binary: it holds a NUL byte");
+        const QString notUtf8 = QStringLiteral("it is not UTF-8 text");
+        QTest::newRow("random bytes") << "Random" << random << binary;
+        QTest::newRow("a NUL in a value") << "Nul" << head + QByteArray("a\0b\n", 4) << binary;
+        QTest::newRow("UTF-16 text") << "Utf16" << QByteArray("\xFF\xFE[\0S\0]\0\n\0", 10) << binary;
+        QTest::newRow("Latin-1 text") << "Latin1" << head + "Gr\xFC\xDF" "e\n" << notUtf8;
+        QTest::newRow("a character cut short at the end") << "Cut" << head + "\xC3" << notUtf8;
+        QTest::newRow("an overlong form") << "Overlong" << head + "\xC0\xAF\n" << notUtf8;
+        QTest::newRow("a calibration file of random bytes") << "KorvaneX7_CalData_KX7-1" << random << binary;
+        QTest::newRow("one byte over 4 MB") << "Huge" << head + QByteArray(limit - head.size() + 1, 'n')
+                                           << QStringLiteral("it is larger than 4 MB, far larger than any settings "
+                                                             "file the program writes");
+        QTest::newRow("exactly 4 MB") << "Large" << head + QByteArray(limit - head.size() - 1, 'n') + '\n' << QString();
+        QTest::newRow("UTF-8 text beyond ASCII") << "Utf8" << head + "Gr\xC3\xBC\xC3\x9F" "e \xC2\xB5V\n" << QString();
+        QTest::newRow("UTF-8 text with a byte order mark") << "Bom" << "\xEF\xBB\xBF" + head + "\n" << QString();
+    }
+    void notASettingsFile()
+    {
+        QFETCH(QString, app);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        writeRawStore(app, bytes);
+        const QString section = app.contains(QLatin1String("CalData")) ? QStringLiteral("OffsetNull")
+                                                                       : QStringLiteral("ScopeSettings");
+        const QString key = app.contains(QLatin1String("CalData")) ? QStringLiteral("Range0") : QStringLiteral("TimeBase");
+        TestSupport::Automation boxes;
+        const QString read = GetSetting(app, section, key, QStringLiteral("default"));
+        if (reason.isEmpty()) {
+            QCOMPARE(read, QStringLiteral("9"));
+            QCOMPARE(boxes.messageBoxes(), QStringList());
+            return;
+        }
+        QCOMPARE(read, QStringLiteral("default"));
+        const QString box = QStringLiteral("KorvaneX7\nThe settings could not be read from\n") + SettingsFilePath(app) +
+                            QStringLiteral("\n(") + reason +
+                            QStringLiteral(").\nThe program goes on with the default settings and leaves the file as "
+                                           "it is.");
+        QCOMPARE(boxes.messageBoxes(), QStringList{box});
+        // Saved settings stay in memory; the file keeps its bytes, and the user is not told again.
+        SaveSetting(app, section, key, QStringLiteral("12"));
+        QCOMPARE(GetSetting(app, section, key, QStringLiteral("default")), QStringLiteral("12"));
+        FlushSettings();
+        QFile f(SettingsFilePath(app));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == bytes);
+        QCOMPARE(boxes.messageBoxes(), QStringList{box});
     }
 };
 
