@@ -5,8 +5,13 @@
 #include "platform/SettingsValues.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +91,41 @@ void BM_SaveHundredSettings(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveHundredSettings)->Unit(benchmark::kMillisecond);
+
+// The first read of a settings file of many keys, as at start-up: its cost grows with
+// the file's length (a file of junk keys up to the 4 MB a settings file may have).
+void BM_ReadSettingsFileOfManyKeys(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    const QString app = QStringLiteral("KorvaneX7");
+    const QString path = Platform::SettingsFilePath(app);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray ini = "[ScopeSettings]\n";
+    for (int64_t k = 0; k < state.range(0); ++k)
+        ini += "JunkKey" + QByteArray::number(k) + "=" + QByteArray(20, 'j') + '\n';
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
+        state.SkipWithError("cannot write the settings file");
+    f.close();
+    int64_t round = 0;
+    for (auto _ : state) {
+        // A new modification time makes the store read the file again.
+        state.PauseTiming();
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++round, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Platform::GetSetting(app, QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"),
+                                                      QString()));
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["bytes"] = double(ini.size());
+}
+BENCHMARK(BM_ReadSettingsFileOfManyKeys)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PrintLog(benchmark::State &state)
 {
