@@ -81,72 +81,31 @@ namespace {
 
 // ---------------------------------------------------------------- the INI text
 
-// A section keeps its keys in the order of the file and finds them through an index, so
-// that reading a file costs in proportion to its length however many keys it holds.
-class IniSection {
+// Keys in a section and sections in a file keep the order of the file and are found
+// by name through an index, so that reading a file costs in proportion to its length
+// however many keys it holds.
+class IniSection;
+using IniKey = std::pair<QString, QString>; // name, value
+const QString &NameOf(const IniKey &key) { return key.first; }
+const QString &NameOf(const IniSection &section);
+
+template <typename Item> class NamedList {
 public:
-    explicit IniSection(const QString &name) : m_name(name) {}
-    const QString &name() const { return m_name; } // empty: the keys before the first section header
-    const std::vector<std::pair<QString, QString>> &keys() const { return m_keys; }
-    bool empty() const { return m_keys.empty(); }
-
-    const QString *Value(const QString &key) const
-    {
-        const auto it = m_index.constFind(key);
-        return it == m_index.constEnd() ? nullptr : &m_keys[*it].second;
-    }
-    // False when the key already held that value.
-    bool Set(const QString &key, const QString &value)
-    {
-        const auto it = m_index.constFind(key);
-        if (it == m_index.constEnd()) {
-            m_index.insert(key, m_keys.size());
-            m_keys.emplace_back(key, value);
-            return true;
-        }
-        QString &held = m_keys[*it].second;
-        if (held == value)
-            return false;
-        held = value;
-        return true;
-    }
-    bool Erase(const QString &key)
-    {
-        const auto it = m_index.constFind(key);
-        if (it == m_index.constEnd())
-            return false;
-        const size_t at = *it;
-        m_keys.erase(m_keys.begin() + qsizetype(at));
-        m_index.erase(it);
-        for (size_t i = at; i < m_keys.size(); ++i)
-            m_index[m_keys[i].first] = i;
-        return true;
-    }
-
-private:
-    QString m_name;
-    std::vector<std::pair<QString, QString>> m_keys;
-    QHash<QString, size_t> m_index;
-};
-
-// The sections in the order of the file, found by name through an index.
-class IniDocument {
-public:
-    const std::vector<IniSection> &sections() const { return m_sections; }
-    const IniSection *Find(const QString &name) const
+    const std::vector<Item> &items() const { return m_items; }
+    bool empty() const { return m_items.empty(); }
+    const Item *Find(const QString &name) const
     {
         const auto it = m_index.constFind(name);
-        return it == m_index.constEnd() ? nullptr : &m_sections[*it];
+        return it == m_index.constEnd() ? nullptr : &m_items[*it];
     }
-    IniSection *Find(const QString &name) { return const_cast<IniSection *>(std::as_const(*this).Find(name)); }
-    // The section of that name, added at the end when there is none.
-    IniSection &Section(const QString &name)
+    Item *Find(const QString &name) { return const_cast<Item *>(std::as_const(*this).Find(name)); }
+    // The item of that name; `item` is added at the end when there is none.
+    Item &FindOrAdd(const QString &name, Item &&item)
     {
-        const auto it = m_index.constFind(name);
-        if (it != m_index.constEnd())
-            return m_sections[*it];
-        m_index.insert(name, m_sections.size());
-        return m_sections.emplace_back(name);
+        if (Item *found = Find(name))
+            return *found;
+        m_index.insert(name, m_items.size());
+        return m_items.emplace_back(std::move(item));
     }
     bool Erase(const QString &name)
     {
@@ -154,21 +113,59 @@ public:
         if (it == m_index.constEnd())
             return false;
         const size_t at = *it;
-        m_sections.erase(m_sections.begin() + qsizetype(at));
+        m_items.erase(m_items.begin() + qsizetype(at));
         m_index.erase(it);
-        for (size_t i = at; i < m_sections.size(); ++i)
-            m_index[m_sections[i].name()] = i;
+        for (size_t i = at; i < m_items.size(); ++i)
+            m_index[NameOf(m_items[i])] = i;
         return true;
     }
     void clear()
     {
-        m_sections.clear();
+        m_items.clear();
         m_index.clear();
     }
 
 private:
-    std::vector<IniSection> m_sections;
+    std::vector<Item> m_items;
     QHash<QString, size_t> m_index;
+};
+
+class IniSection {
+public:
+    explicit IniSection(const QString &name) : m_name(name) {}
+    const QString &name() const { return m_name; } // empty: the keys before the first section header
+    const std::vector<IniKey> &keys() const { return m_keys.items(); }
+    bool empty() const { return m_keys.empty(); }
+    const QString *Value(const QString &key) const
+    {
+        const IniKey *found = m_keys.Find(key);
+        return found ? &found->second : nullptr;
+    }
+    // False when the key already held that value.
+    bool Set(const QString &key, const QString &value)
+    {
+        const size_t before = m_keys.items().size();
+        QString &held = m_keys.FindOrAdd(key, IniKey(key, value)).second;
+        if (m_keys.items().size() != before)
+            return true;
+        if (held == value)
+            return false;
+        held = value;
+        return true;
+    }
+    bool Erase(const QString &key) { return m_keys.Erase(key); }
+
+private:
+    QString m_name;
+    NamedList<IniKey> m_keys;
+};
+
+const QString &NameOf(const IniSection &section) { return section.name(); }
+
+// The sections of a file.
+class IniDocument : public NamedList<IniSection> {
+public:
+    IniSection &Section(const QString &name) { return FindOrAdd(name, IniSection(name)); }
 };
 
 // Section and key names: letters, digits, '_', '-' and '.' as they are, every other
@@ -446,7 +443,7 @@ IniDocument ParseIni(const QString &text)
 QByteArray SerialiseIni(const IniDocument &doc)
 {
     QByteArray out;
-    for (const IniSection &s : doc.sections()) {
+    for (const IniSection &s : doc.items()) {
         if (s.empty())
             continue;
         if (!out.isEmpty())
