@@ -50,6 +50,11 @@ QString SettingsFilePath(const QString &appName);
 // file is left and `reason` says why. Nothing is opened but the new temporary file, so it
 // never blocks. The folder must exist.
 bool ReplaceRegularFile(const QString &path, const QByteArray &bytes, QString &reason);
+// Removes from `folder` the temporary files that replacements of the targets whose names
+// end with `targetNameEnd` left when the process was killed mid-way (each write of a
+// target removes those of that target itself). Only names the writer makes, only
+// regular files that no writer is at work on; links are not followed.
+void RemoveStaleTemporaryFiles(const QString &folder, const QString &targetNameEnd);
 // A file size limit (RLIMIT_FSIZE, set by a shell or a service) ends a process with
 // SIGXFSZ at the first write past it. Called first thing at start-up, it makes such a
 // write fail with EFBIG ("File too large") instead, so every write of the program

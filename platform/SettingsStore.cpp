@@ -16,6 +16,8 @@
 //   names, which is replaced in its own folder (the link stays); a FIFO, a device, a
 //   folder or a link to one of them is never opened for reading nor replaced, so
 //   nothing can block the program or be overwritten through its settings;
+// - removes the temporary files that saves killed part-way left in the settings folder
+//   when it first uses the folder;
 // - never replaces a file it could not read, or one the user made read-only; a file that
 //   is not UTF-8 text (binary bytes, a NUL) or is far larger than the program writes
 //   counts as one it could not read;
@@ -43,6 +45,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -589,6 +592,7 @@ struct StoreFile {
 
 struct SettingsStores {
     std::map<QString, std::unique_ptr<StoreFile>> open;
+    std::set<QString> cleanedFolders;
     bool flushQueued = false;
     bool quitHooked = false;
     // At the end of the process nothing else may be used: the debug log may be gone.
@@ -662,6 +666,11 @@ StoreFile &Store(const QString &appName)
     auto &open = Stores().open;
     auto it = open.find(path);
     if (it == open.end()) {
+        // What saves killed part-way left in the settings folder goes when the folder is
+        // first used, at start-up, also for files that are not written again.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (Stores().cleanedFolders.insert(folder).second)
+            RemoveStaleTemporaryFiles(folder, QStringLiteral(".ini"));
         auto f = std::make_unique<StoreFile>();
         f->path = path;
         it = open.emplace(path, std::move(f)).first;

@@ -309,6 +309,27 @@ private slots:
         QVERIFY(written.endsWith("\nAdded=at the end\n\n[ScopeSettings]\nSampleDots=True\n"));
     }
 
+    // The temporary files that saves killed part-way left in the settings folder go when
+    // the folder is first used, those of every settings file; nothing else there does.
+    void staleTemporariesGoAtStartUp()
+    {
+        const TestSupport::PrivateConfig config;
+        const QString folder = config.path() + QStringLiteral("/KorvaneX7");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {".KorvaneX7.ini.k3x.tmp", ".KorvaneX7_CalData_KX7-1.ini.z.tmp", ".notes.txt.k3x.tmp",
+                                 ".KorvaneX7.ini.k3x.tmp.old", "KorvaneX7.ini"}) {
+            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("[ScopeSettings]\nTimeBase=9\n") > 0);
+        }
+        QCOMPARE(GetSetting(QStringLiteral("KorvaneX7"), QStringLiteral("ScopeSettings"), QStringLiteral("TimeBase"),
+                            QString()),
+                 QStringLiteral("9"));
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{".KorvaneX7.ini.k3x.tmp.old", ".notes.txt.k3x.tmp", "KorvaneX7.ini"}));
+    }
+
     // A file that is not a settings file of the program (binary bytes, text that is not
     // UTF-8, a size no file of the program ever reaches), a settings file or a module's
     // calibration file alike: the user is told once, the defaults are used, and the file

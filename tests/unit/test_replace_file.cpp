@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +76,7 @@ class TestReplaceFile : public QObject {
 private slots:
     void replaces_data();
     void replaces();
+    void removesStaleTemporaries();
     void refuses_data();
     void refuses();
 };
@@ -196,6 +198,44 @@ void TestReplaceFile::refuses()
     if (before.startsWith(QLatin1String("file")))
         QCOMPARE(ReadFileBytes(path), old);
     QCOMPARE(Leftovers(folder), QStringList());
+}
+
+// A write of a target removes the temporary files that earlier writes of that target left
+// when they were killed part-way, and nothing else: not the names the writer does not
+// make, not another target's, not a link (nor what it names), a folder or a FIFO, and
+// not a file another writer is at work on (it holds a lock on it).
+void TestReplaceFile::removesStaleTemporaries()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("f"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto at = [&](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    for (const char *name : {".a.ini.k3x.tmp", ".a.ini.0.tmp", ".a.ini.1z141z3.tmp", ".a.ini.r0.tmp",
+                             ".a.ini.12345678.tmp", ".a.ini.K3X.tmp", ".a.ini.k-3.tmp", ".a.ini..tmp", "a.ini.k3x.tmp",
+                             ".a.ini.k3x.tmp.old", ".b.ini.k3x.tmp", ".a.ini.busy.tmp"})
+        WriteRaw(at(name), "partial");
+    QCOMPARE(::chmod(QFile::encodeName(at(".a.ini.r0.tmp")).constData(), 0200), 0);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    WriteRaw(elsewhere, "keep");
+    QVERIFY(QFile::link(elsewhere, at(".a.ini.l1nk.tmp")));
+    QVERIFY(QDir().mkpath(at(".a.ini.d1r.tmp")));
+    QCOMPARE(::mkfifo(QFile::encodeName(at(".a.ini.f1f0.tmp")).constData(), 0666), 0);
+    QFile busy(at(".a.ini.busy.tmp"));
+    QVERIFY(busy.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+
+    QString why;
+    QVERIFY2(Platform::ReplaceRegularFile(at("a.ini"), "new", why), qPrintable(why));
+    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left,
+             (QStringList{".a.ini..tmp", ".a.ini.12345678.tmp", ".a.ini.K3X.tmp", ".a.ini.busy.tmp", ".a.ini.d1r.tmp",
+                          ".a.ini.f1f0.tmp", ".a.ini.k-3.tmp", ".a.ini.k3x.tmp.old", ".a.ini.l1nk.tmp",
+                          ".b.ini.k3x.tmp", "a.ini", "a.ini.k3x.tmp"}));
+    QCOMPARE(ReadAll(at("a.ini")), QByteArray("new"));
+    QCOMPARE(ReadAll(elsewhere), QByteArray("keep"));
+    QCOMPARE(ReadAll(at(".a.ini.busy.tmp")), QByteArray("partial"));
 }
 
 QTEST_GUILESS_MAIN(TestReplaceFile)
