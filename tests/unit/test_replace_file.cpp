@@ -214,10 +214,10 @@ void TestReplaceFile::removesStaleTemporaries()
     for (const char *name : {".a.ini.k3x.tmp", ".a.ini.0.tmp", ".a.ini.1z141z3.tmp", ".a.ini.r0.tmp",
                              ".a.ini.12345678.tmp", ".a.ini.K3X.tmp", ".a.ini.k-3.tmp", ".a.ini..tmp", "a.ini.k3x.tmp",
                              ".a.ini.k3x.tmp.old", ".b.ini.k3x.tmp", ".a.ini.busy.tmp"})
-        WriteRaw(at(name), "partial");
+        QVERIFY(WriteFileBytes(at(name), "partial"));
     QCOMPARE(::chmod(QFile::encodeName(at(".a.ini.r0.tmp")).constData(), 0200), 0);
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    WriteRaw(elsewhere, "keep");
+    QVERIFY(WriteFileBytes(elsewhere, "keep"));
     QVERIFY(QFile::link(elsewhere, at(".a.ini.l1nk.tmp")));
     QVERIFY(QDir().mkpath(at(".a.ini.d1r.tmp")));
     QCOMPARE(::mkfifo(QFile::encodeName(at(".a.ini.f1f0.tmp")).constData(), 0666), 0);
@@ -233,9 +233,9 @@ void TestReplaceFile::removesStaleTemporaries()
              (QStringList{".a.ini..tmp", ".a.ini.12345678.tmp", ".a.ini.K3X.tmp", ".a.ini.busy.tmp", ".a.ini.d1r.tmp",
                           ".a.ini.f1f0.tmp", ".a.ini.k-3.tmp", ".a.ini.k3x.tmp.old", ".a.ini.l1nk.tmp",
                           ".b.ini.k3x.tmp", "a.ini", "a.ini.k3x.tmp"}));
-    QCOMPARE(ReadAll(at("a.ini")), QByteArray("new"));
-    QCOMPARE(ReadAll(elsewhere), QByteArray("keep"));
-    QCOMPARE(ReadAll(at(".a.ini.busy.tmp")), QByteArray("partial"));
+    QCOMPARE(ReadFileBytes(at("a.ini")), QByteArray("new"));
+    QCOMPARE(ReadFileBytes(elsewhere), QByteArray("keep"));
+    QCOMPARE(ReadFileBytes(at(".a.ini.busy.tmp")), QByteArray("partial"));
 }
 
 QTEST_GUILESS_MAIN(TestReplaceFile)
