@@ -5,6 +5,7 @@
 // with status 0.
 #include "ProgramCopy.h"
 #include "ScriptedProgram.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,21 +14,12 @@
 #include <QtTest>
 #include <optional>
 
+using TestSupport::ReadFileBytes;
+using TestSupport::WriteFileBytes;
+
 namespace {
 
 constexpr qint64 kLimit = 1000;
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The names in a folder that end in ".tmp", hidden ones included.
 QStringList Temporaries(const QString &folder)
@@ -89,7 +81,7 @@ void TestFileSizeLimitE2E::writesPastTheLimitFail()
     // the file already larger than the limit allows.
     const QString ini = settingsFolder + QStringLiteral("/KorvaneX7.ini");
     const QByteArray oldIni = "[Notes]\nText=" + QByteArray(1200, 'n') + '\n';
-    QVERIFY(WriteBytes(ini, oldIni));
+    QVERIFY(WriteFileBytes(ini, oldIni));
 
     TestSupport::ScriptOptions o;
     o.sim = QStringLiteral("modules=1");
@@ -108,7 +100,7 @@ void TestFileSizeLimitE2E::writesPastTheLimitFail()
     // Old entries: room for the start banner and a few lines, or none at all.
     const QByteArray oldLog = QByteArray(kind == QLatin1String("log-room") ? 600 : int(kLimit), 'o');
     if (kind == QLatin1String("export")) {
-        QVERIFY(WriteBytes(oldExport, oldExportBytes));
+        QVERIFY(WriteFileBytes(oldExport, oldExportBytes));
         o.environment.append({QStringLiteral("KORVANEX7_SAVE_AS"), exports + QStringLiteral("/run.txt")});
         script = QStringLiteral("click Korvane_TabData/SaveDataButton\nclose\n");
         boxes.prepend(kExportBox);
@@ -119,7 +111,7 @@ void TestFileSizeLimitE2E::writesPastTheLimitFail()
         folders << copy->path();
         log = copy->filePath(QStringLiteral("KorvaneX7log.txt"));
         o.arguments = {QStringLiteral("DEBUG")};
-        QVERIFY(WriteBytes(log, oldLog));
+        QVERIFY(WriteFileBytes(log, oldLog));
         if (kind == QLatin1String("log-full"))
             boxes.prepend(kLogBox);
     }
@@ -130,20 +122,21 @@ void TestFileSizeLimitE2E::writesPastTheLimitFail()
     QCOMPARE(r.scriptErrors(), QStringList());
     QCOMPARE(r.messageBoxes(), boxes);
 
-    QCOMPARE(ReadBytes(ini), oldIni);
+    QCOMPARE(ReadFileBytes(ini), oldIni);
     for (const QString &folder : folders)
         QCOMPARE(Temporaries(folder), QStringList());
-    if (kind == QLatin1String("export"))
+    if (kind == QLatin1String("export")) {
         QCOMPARE(QDir(exports).entryList(QDir::Files | QDir::Hidden), QStringList{"run.ch1data.txt"});
-    QCOMPARE(ReadBytes(oldExport), kind == QLatin1String("export") ? oldExportBytes : QByteArray());
+        QCOMPARE(ReadFileBytes(oldExport), oldExportBytes);
+    }
     if (kind == QLatin1String("log-room")) {
         // The log goes on after the old entries until the limit stops it, without a word.
-        const QByteArray now = ReadBytes(log);
+        const QByteArray now = ReadFileBytes(log);
         QVERIFY(now.startsWith(oldLog + kStartBanner));
         QVERIFY2(now.size() <= kLimit && now.size() > oldLog.size() + kStartBanner.size(),
                  qPrintable(QString::number(now.size())));
     } else if (kind == QLatin1String("log-full")) {
-        QCOMPARE(ReadBytes(log), oldLog);
+        QCOMPARE(ReadFileBytes(log), oldLog);
     }
 }
 
