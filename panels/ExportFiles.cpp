@@ -44,6 +44,11 @@ QString BaseName(const QString &chosenPath)
     return dot < 0 ? path : path.left(dot);
 }
 
+bool NamesFiles(const QString &base)
+{
+    return !base.mid(base.lastIndexOf(QLatin1Char('/')) + 1).trimmed().isEmpty();
+}
+
 QString DataFileName(const QString &base, int ch, int math1Channel)
 {
     if (ch >= math1Channel)

@@ -18,6 +18,10 @@ namespace ExportFiles {
 // its ends, cut just before the first "." of its file-name part ("/data/my.run.txt"
 // gives "/data/my"; a name without "." stays whole).
 QString BaseName(const QString &chosenPath);
+// Whether a base name has a name of its own after its folder: "/data/" (from "/data/",
+// "/data/.." or "/data/.txt"), an empty base and one whose name is only blanks have
+// none, and their files would be hidden files (".ch1data.txt") or have no visible name.
+bool NamesFiles(const QString &base);
 
 // Channel ch 1..4 is a module, 5 and 6 the math traces (math1Channel = 5).
 // Records: base.ch<n>data.txt and base.math<k>data.txt; spectra: base.ch<ch>fft.txt.

@@ -146,6 +146,12 @@ void Korvane_TabData::SaveDataButton_Click()
     if (chosen.isEmpty())
         return;
     const QString base = ExportFiles::BaseName(chosen);
+    // An answer without a file name ("folder/", "folder/..", blanks) would give hidden
+    // files the user never sees, which a later save replaces without a word.
+    if (!ExportFiles::NamesFiles(base)) {
+        Platform::MsgBox(ErrorText(), Platform::vbExclamation);
+        return;
+    }
     const SpectrumSettings spectrum = CurrentSpectrumSettings();
     for (int ch = 1; ch <= 6; ++ch) {
         if (!ChannelInUse[size_t(ch)])

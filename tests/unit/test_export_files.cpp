@@ -58,6 +58,26 @@ private slots:
         QCOMPARE(BaseName(chosen), base);
     }
 
+    // Bases without a name of their own would give hidden files or files named by blanks.
+    void namesFiles_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("names");
+        QTest::newRow("a name") << "/data/run1" << true;
+        QTest::newRow("no folder") << "run" << true;
+        QTest::newRow("a name with blanks inside") << "/data/my run" << true;
+        QTest::newRow("a folder") << "/data/" << false;
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("only blanks after the folder") << "/data/  " << false;
+        QTest::newRow("the root folder") << "/" << false;
+    }
+    void namesFiles()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, names);
+        QCOMPARE(NamesFiles(base), names);
+    }
+
     void fileNames_data()
     {
         QTest::addColumn<int>("ch");

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -272,6 +273,41 @@ private slots:
                  written);
         QCOMPARE(data->SaveDataButton->ButtonCaption(), QStringLiteral("save"));
         QCOMPARE(data->SaveDataButton->ButtonFillColor(), TabColour[16]);
+        QVERIFY(!data->DoneTimer->isActive());
+    }
+
+    // An answer that names no file (a folder, a folder's parent, blanks) writes nothing:
+    // its files would be hidden files such as ".ch1data.txt". One box, no "done".
+    void answersWithoutAFileName_data()
+    {
+        QTest::addColumn<QString>("chosen");   // in the test's folder; "" for blanks alone
+        QTest::newRow("a folder") << "sub/";
+        QTest::newRow("a folder's parent") << "sub/..";
+        QTest::newRow("a name starting with a dot") << "sub/.txt";
+        QTest::newRow("blanks after the folder") << "sub/   .txt";
+        QTest::newRow("only blanks") << "";
+    }
+    void answersWithoutAFileName()
+    {
+        QFETCH(QString, chosen);
+        QVERIFY(QDir(out->path()).mkdir(QStringLiteral("sub")));
+        // Blanks alone name the working folder: the test's own for this save.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(out->path()));
+        saveAs(chosen.isEmpty() ? QStringLiteral("   ") : file(chosen));
+        click();
+        QVERIFY(QDir::setCurrent(working));
+        QCOMPARE(automation->messageBoxes(),
+                 QStringList{"KorvaneX7\n"
+                             "An error occured while trying to access the file...the operation was unsuccessful !\n"
+                             "The file may be open in another application?  Please check and try again."});
+        QStringList everything;
+        for (QDirIterator it(out->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            everything << QDir(out->path()).relativeFilePath(it.next());
+        QCOMPARE(everything, QStringList{"sub"});
+        QCOMPARE(data->SaveDataButton->ButtonCaption(), QStringLiteral("save"));
         QVERIFY(!data->DoneTimer->isActive());
     }
 
