@@ -12,13 +12,14 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStringDecoder>
 #include <QUrl>
 
 using namespace Korvane_Global;
 
 namespace {
 constexpr int32_t PanelBack = 0x98B6BC;
-// A link file names one address; anything longer than this is not a link file.
+// A link file names one address on one line: no more than this is read of it.
 constexpr qint64 LinkFileLimit = 64 * 1024;
 
 void SetColours(QWidget *w, int32_t fore, int32_t back, bool fill)
@@ -215,9 +216,19 @@ void Korvane_TabAbout::KorvaneList_Click()
 
 QString Korvane_TabAbout::UpdateLinkFile() { return Platform::ProgramFolder() + QStringLiteral("/update.url"); }
 
-QString Korvane_TabAbout::UpdateAddress(const QByteArray &content)
+QString Korvane_TabAbout::UpdateAddress(const QByteArray &content, bool wholeFile)
 {
-    const QString text = QString::fromUtf8(content);
+    // Of a longer file only the lines read whole count: an address that does not end
+    // within them would be opened cut short.
+    const QByteArray lines = wholeFile ? content : content.left(content.lastIndexOf('\n') + 1);
+    // A file that is not text is not a link file: bytes that are not UTF-8 would be
+    // opened as replacement characters.
+    if (lines.contains('\0'))
+        return QString();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decode.decode(lines);
+    if (decode.hasError())
+        return QString();
     const qsizetype start = text.indexOf(QStringLiteral("http"));
     if (start < 0)
         return QString();
@@ -249,9 +260,11 @@ void Korvane_TabAbout::OpenLinkFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray content = file.read(LinkFileLimit);
+    QByteArray content = file.read(LinkFileLimit + 1);
     file.close();
-    const QString address = UpdateAddress(content);
+    const bool whole = content.size() <= LinkFileLimit;
+    content.truncate(LinkFileLimit);
+    const QString address = UpdateAddress(content, whole);
     if (address.isEmpty())
         return;
     WebLink->NavigateTo(address, QString(), QString());

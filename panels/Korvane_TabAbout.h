@@ -40,8 +40,9 @@ public:
     // ---- The update link ----
     // The address a link file's content names: its first line from the first
     // "http", blanks at both ends removed, when that is a valid http or https
-    // address; empty otherwise.
-    static QString UpdateAddress(const QByteArray &content);
+    // address and the file is UTF-8 text; empty otherwise. When the content is only
+    // the start of a longer file (`wholeFile` false), the address must end within it.
+    static QString UpdateAddress(const QByteArray &content, bool wholeFile = true);
     // The link file in the program's folder.
     static QString UpdateLinkFile();
     // Navigates to the address a link file names, through the link label.

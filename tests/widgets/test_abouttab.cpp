@@ -6,6 +6,7 @@
 #include "FakeScopeDriver.h"
 #include "Korvane_Global.h"
 #include "Korvane_TabAbout.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/UserControl2.h"
@@ -218,6 +219,12 @@ private slots:
         QTest::newRow("no host") << QByteArray("http://") << "";
         QTest::newRow("empty") << QByteArray() << "";
         QTest::newRow("upper case is not http") << QByteArray("HTTP://example.com") << "";
+        QTest::newRow("UTF-8 text before the address")
+            << QByteArray("; Gr\xC3\xBC\xC3\x9F" "e\r\nURL=http://example.com/a\r\n") << "http://example.com/a";
+        QTest::newRow("Latin-1 byte in the address") << QByteArray("http://example.com/caf\xE9") << "";
+        QTest::newRow("Latin-1 byte on another line")
+            << QByteArray("; Gr\xFC\xDF" "e\r\nURL=http://example.com/a\r\n") << "";
+        QTest::newRow("a NUL byte") << QByteArray("URL=http://example.com/a\r\n\0", 27) << "";
     }
     void updateAddress()
     {
@@ -227,33 +234,44 @@ private slots:
     }
 
     // Through the link label to the desktop (recorded in automation mode); a bad
-    // file, a missing file or a pipe of that name opens nothing.
+    // file, a missing file or a pipe of that name opens nothing. Of a long file the first
+    // 64 KiB (65536 bytes) are read: an address that ends within them opens, one that
+    // does not opens nothing, not even cut short.
     void linkFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("opened");
-        QTest::newRow("good") << "good" << "OPEN https://example.com/update\n";
-        QTest::newRow("bad address") << "bad" << "";
-        QTest::newRow("missing file") << "missing" << "";
-        QTest::newRow("pipe") << "fifo" << "";
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("address");   // opened; empty: nothing
+        const QByteArray good = "URL=https://example.com/update\r\n";
+        const QString opened = QStringLiteral("https://example.com/update");
+        QTest::newRow("good") << "file" << good << opened;
+        QTest::newRow("bad address") << "file" << QByteArray("URL=http.sh\r\n") << "";
+        QTest::newRow("missing file") << "missing" << QByteArray() << "";
+        QTest::newRow("pipe") << "fifo" << QByteArray() << "";
+        QTest::newRow("a 2 MB line") << "file" << "URL=http://example.com/" + QByteArray(2 << 20, 'a') << "";
+        QTest::newRow("address ending past 64 KiB")
+            << "file" << "URL=http://example.com/" + QByteArray(65536 - 23, 'a') + "\r\n" << "";
+        QTest::newRow("address ending within 64 KiB, the file going on")
+            << "file" << good + QByteArray(65536 - good.size() - 1, ';') + "\n" + QByteArray(100000, ';') << opened;
+        // The cut at 64 KiB falls inside a two-byte character of a later line.
+        QTest::newRow("a character cut by the limit")
+            << "file" << good + QByteArray(65536 - good.size() - 2, ';') + "\n\xC3\xBC\n" << opened;
+        QTest::newRow("not UTF-8") << "file" << good + "; caf\xE9\r\n" << "";
     }
     void linkFile()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, opened);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, address);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("update.url"));
-        if (kind == QLatin1String("fifo")) {
+        if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else if (kind != QLatin1String("missing")) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(kind == QLatin1String("good") ? "URL=https://example.com/update\r\n" : "URL=http.sh\r\n");
-        }
+        else if (kind == QLatin1String("file"))
+            QVERIFY(TestSupport::WriteFileBytes(path, content));
         about->OpenLinkFile(path);
-        QCOMPARE(automation->text(), opened);
-        QCOMPARE(about->WebLink->HyperLink(), kind == QLatin1String("good") ? QStringLiteral("https://example.com/update")
-                                                                             : QString());
+        QCOMPARE(automation->text(), address.isEmpty() ? QString() : QStringLiteral("OPEN ") + address + QLatin1Char('\n'));
+        QCOMPARE(about->WebLink->HyperLink(), address);
     }
 };
 
