@@ -20,8 +20,6 @@
 #include <QResizeEvent>
 #include <QWindow>
 #include <algorithm>
-#include <QScreen>
-#include <QGuiApplication>
 #include <cmath>
 
 using namespace Korvane_Global;
@@ -194,19 +192,34 @@ Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Q
         Ch[size_t(i)] = l;
     }
 
-    const int w = Platform::TwipsToPixelsX(5895), h = Platform::TwipsToPixelsY(3135);
-    resize(w + 2 * b, h + 2 * b);
-    // Until a stored place says otherwise, the top right corner of the screen, clear of
-    // the statistics window at the top left.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.right() + 1 - width(), area.top());
-    }
+    resize(FirstInnerWidth() + 2 * b, Platform::TwipsToPixelsY(3135) + 2 * b);
 
     new WindowDragger(Canvas, Qt::LeftButton, false, nullptr);
     connect(Canvas, &PlotCanvas::MouseDown, this, &Korvane_FFTForm::Canvas_MouseDown);
     connect(Canvas, &PlotCanvas::MouseMove, this, &Korvane_FFTForm::Canvas_MouseMove);
     connect(ClipboardButton, &ButtonControl1::Click, this, &Korvane_FFTForm::ClipboardButton_Click);
+}
+
+// The design's width (5895 twips) leaves the read-out cut off at the right edge, with
+// a single spectrum on: its last value and unit lie past it, and the information line's
+// date runs under the colour key. The window first opens wide enough for the read-out
+// at its longest with the spectra of all four channels on, for the scale line of four
+// channels, and for the information line beside the key; a stored size wins as ever.
+int Korvane_FFTForm::FirstInnerWidth() const
+{
+    const QFontMetrics bold(FFTStatsFreq->font()), plain(OtherInfoLabel->font());
+    QString readout = QStringLiteral("Cursor@ FREQ: 999.99KHz MAG: -99.9dB,");
+    QString scale = QStringLiteral("HORZ: 25000000Hz/div VERT: 3dB/div, Full-scale Ranges: ");
+    for (int c = 1; c <= 4; ++c) {
+        readout += QStringLiteral(" CH%1: <-54.0dB").arg(c);
+        scale += QStringLiteral(" CH%1:±300V(bw)").arg(c);
+    }
+    // The date and time of the information line vary in width with the digits: a tenth more.
+    const int info = OtherInfoLabel->x() + plain.horizontalAdvance(GetAppInfoText()) * 11 / 10 +
+                     Platform::TwipsToPixelsX(120) + IdentFrame->width();
+    const int widest = std::max({FFTStatsFreq->x() + bold.horizontalAdvance(readout),
+                                 FFTStatsMag->x() + bold.horizontalAdvance(scale), info});
+    return std::max(Platform::TwipsToPixelsX(5895), widest + Platform::TwipsToPixelsX(60));
 }
 
 // ---------------------------------------------------------------- sizing border

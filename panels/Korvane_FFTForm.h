@@ -66,6 +66,7 @@ protected:
 private:
     explicit Korvane_FFTForm(QWidget *parent = nullptr);
     void Form_Resize();
+    int FirstInnerWidth() const;
     Qt::Edges EdgesAt(QPoint p) const;
 
     QWidget *client = nullptr;       // the inner area inside the sizing border

@@ -11,6 +11,7 @@
 #include "toolkit/KnobControl1.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -58,12 +59,12 @@ struct SpectrumRig : AcqRig {
     SpectrumDriver spectrum;
     Korvane_FFTForm *form = Korvane_FFTForm::Instance();
     MathTabRig math;
-    SpectrumRig() : AcqRig(0x3, 0x3)
+    explicit SpectrumRig(int inUse = 0x3) : AcqRig(inUse, inUse)
     {
         Driver = &spectrum;
         Running = true;
         spectrum.periodCurrent = 20e-9f;
-        for (int n = 1; n <= 2; ++n) {
+        for (int n = 1; n <= 4; ++n) {
             auto *tab = ChannelTab(n);
             tab->ProbeType[0]->setChecked(true);
             tab->VoltsKnob->setKnobValue(1);   // 0.3 V/div
@@ -89,7 +90,49 @@ QString Dec(QString s) { return s.replace(QLatin1Char('.'), Platform::DecimalSig
 class TestSpectrumWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        // The fonts the program names are drawn in their stand-ins, as the program does.
+        Platform::InstallFontSubstitutes();
+    }
+
+    // At the size it first opens with (this test comes first: the window is made here),
+    // the read-out and the scale line of four channels' spectra, at their longest, stay
+    // within the window, and the information line clears the colour key.
+    void firstSizeShowsTheReadouts()
+    {
+        SpectrumRig rig(0xF);
+        for (int n = 1; n <= 4; ++n) {
+            ChannelFFT[size_t(n)] = ChannelBWLimit[size_t(n)] = true;
+            ChannelTab(n)->ProbeType[1]->setChecked(true);
+            ChannelTab(n)->VoltsKnob->setKnobValue(2);   // 30 V/div with the x10 probe
+        }
+        rig.spectrum.magnitude = -80.0f;   // below the floor: "<-54.0dB" at every bin
+        rig.spectrum.periodCurrent = 1e-9f;
+        rig.main->PlotNow();
+        QVERIFY(rig.form->isVisible());
+        rig.form->FFTCursorLineVert.X1 = 40.9;    // 40.9 / 1024 of a 500 MHz Nyquist: 19.97MHz
+        rig.form->FFTCursorLineHoriz.Y1 = -75.3;  // -99.3dB
+        rig.form->Canvas_UpdateStats();
+        const QString readout = rig.freq();
+        QCOMPARE(readout, QStringLiteral("Cursor@ FREQ: 19.97MHz MAG: -99.3dB, CH1: <-54.0dB CH2: <-54.0dB "
+                                         "CH3: <-54.0dB CH4: <-54.0dB"));
+        QVERIFY2(rig.mag().endsWith(QStringLiteral(" CH4:±300V(bw)")), qPrintable(rig.mag()));
+        const int inner = rig.form->FFTStatsFreq->parentWidget()->width();
+        for (QLabel *l : {rig.form->FFTStatsFreq, rig.form->FFTStatsMag}) {
+            const int right = l->x() + QFontMetrics(l->font()).horizontalAdvance(l->text());
+            QVERIFY2(right <= inner, qPrintable(QStringLiteral("%1 ends at %2, the window at %3: %4")
+                                                    .arg(l->objectName()).arg(right).arg(inner).arg(l->text())));
+        }
+        const QLabel *info = rig.form->OtherInfoLabel;
+        const int infoRight = info->x() + QFontMetrics(info->font()).horizontalAdvance(info->text());
+        QVERIFY2(infoRight < rig.form->IdentFrame->x(),
+                 qPrintable(QStringLiteral("%1 reaches %2, the key starts at %3")
+                                .arg(info->text()).arg(infoRight).arg(rig.form->IdentFrame->x())));
+        for (int n = 1; n <= 4; ++n)
+            ChannelFFT[size_t(n)] = ChannelBWLimit[size_t(n)] = false;
+    }
 
     void readout_data()
     {
