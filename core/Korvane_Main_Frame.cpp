@@ -20,7 +20,9 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Korvane_Global;
@@ -154,6 +156,40 @@ void Korvane_Main::KeepOnScreen(QWidget *window)
                                              float(ScreenWidth()), float(ScreenHeight()));
     if (spot.Left != left || spot.Top != top)
         MoveWindowTo(window, spot.Left, spot.Top);
+}
+
+void Korvane_Main::PlaceBeside(QWidget *window, const QList<Side> &sides, const QList<const QWidget *> &avoid) const
+{
+    if (!window)
+        return;
+    // The tabs dock at the anchor and slide out by its width: their band reaches that
+    // far to the right of it whether a tab is out now or not.
+    QRect area = frameGeometry();
+    QSize tab;
+    for (int slot : {1, 2, 3, 4, MathTabSlot, DataTabSlot, CursTabSlot, HorzTabSlot, AboutTabSlot})
+        if (const QWidget *t = TabForms[size_t(slot)])
+            tab = tab.expandedTo(t->frameGeometry().size());
+    const QRect anchor(mapToGlobal(TabSliderAnchorImage->pos()), TabSliderAnchorImage->size());
+    area |= QRect(anchor.left(), anchor.top(), anchor.width() + tab.width(), tab.height());
+
+    const QScreen *s = QGuiApplication::screenAt(area.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    QList<QRect> taken;
+    for (const QWidget *w : avoid)
+        if (w && w != window)
+            taken << w->frameGeometry();
+    window->move(Korvane_Global::PlaceBeside(area, window->frameGeometry().size(), s->availableGeometry(), taken,
+                                             sides, Platform::TwipsToPixelsX(120)));
+}
+
+void Korvane_Main::PlaceFloatingWindows()
+{
+    QWidget *stats = StatsForm(), *fft = FFTForm();
+    PlaceBeside(stats, {Side::Left, Side::Right, Side::Below, Side::Above}, {});
+    PlaceBeside(fft, {Side::Below, Side::Right, Side::Left, Side::Above}, {stats});
 }
 
 // ---------------------------------------------------------------- frame buttons

@@ -379,6 +379,10 @@ void ShowMainWindow(Korvane_SplashForm *splash)
     Log.PrintLog(QStringLiteral("Showing main panel & restoring settings from registry"));
     if (QScreen *s = QGuiApplication::primaryScreen())
         MainForm->move(s->availableGeometry().center() - QPoint(MainForm->width() / 2, MainForm->height() / 2));
+    // The floating windows' first places beside it, where a first run shows them; the
+    // restore below gives back the places they were left at.
+    Korvane_FFTForm::Instance();
+    MainForm->PlaceFloatingWindows();
     MainForm->show();
     MainForm->RestoreScopeSettings();
 }

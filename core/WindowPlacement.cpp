@@ -71,6 +71,52 @@ WindowSpot DockingSpot(float mainLeft, float mainTop, float anchorLeft, float an
     return {slidOut ? xIn + anchorWidth : xIn, mainTop + anchorTop};
 }
 
+QPoint PlaceBeside(const QRect &area, const QSize &size, const QRect &screen, const QList<QRect> &taken,
+                   const QList<Side> &sides, int gap)
+{
+    // A value brought within [lo, hi], or to lo when the range is empty.
+    const auto within = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+    const auto start = [&](Side side) {
+        switch (side) {
+        case Side::Left: return QPoint(area.left() - gap - size.width(), area.top());
+        case Side::Right: return QPoint(area.right() + 1 + gap, area.top());
+        case Side::Below: return QPoint(area.left(), area.bottom() + 1 + gap);
+        case Side::Above: break;
+        }
+        return QPoint(area.left(), area.top() - gap - size.height());
+    };
+    QList<QRect> keepClear;
+    for (const QRect &t : taken)
+        keepClear << t.adjusted(-gap, -gap, gap, gap);
+    for (Side side : sides) {
+        const bool upAndDown = side == Side::Left || side == Side::Right;
+        QPoint p = start(side);
+        if (upAndDown)
+            p.setY(within(p.y(), screen.top(), screen.bottom() + 1 - size.height()));
+        else
+            p.setX(within(p.x(), screen.left(), screen.right() + 1 - size.width()));
+        // On past what is taken; each step moves beyond one rectangle, so this ends.
+        for (qsizetype step = 0; step <= keepClear.size(); ++step) {
+            const QRect r(p, size);
+            const auto hit = std::find_if(keepClear.begin(), keepClear.end(),
+                                          [&](const QRect &t) { return t.intersects(r); });
+            if (hit == keepClear.end())
+                break;
+            if (upAndDown)
+                p.setY(hit->bottom() + 1);
+            else
+                p.setX(hit->right() + 1);
+        }
+        const QRect r(p, size);
+        const bool clear = std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect &t) { return t.intersects(r); });
+        if (clear && screen.contains(r) && !r.intersects(area))
+            return p;
+    }
+    const QPoint first = start(sides.isEmpty() ? Side::Right : sides.first());
+    return QPoint(within(first.x(), screen.left(), screen.right() + 1 - size.width()),
+                  within(first.y(), screen.top(), screen.bottom() + 1 - size.height()));
+}
+
 QWidget *FindTopLevelWindow(const QString &objectName)
 {
     // Asked after almost every user action: a window once found is kept until it goes.

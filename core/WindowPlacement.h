@@ -8,6 +8,10 @@
 // checked without any window.
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -47,6 +51,22 @@ WindowSpot KeepOnScreenSpot(float left, float top, float width, float height, fl
 // Single-precision twips, read afresh at every docking tick.
 WindowSpot DockingSpot(float mainLeft, float mainTop, float anchorLeft, float anchorTop, float anchorWidth,
                        bool slidOut);
+
+// ---- First places of the floating windows ----
+// The sides of the main window where a floating window may open.
+enum class Side { Left, Right, Below, Above };
+
+// Where a floating window of `size` first opens, in pixels of the desktop: beside
+// `area` (what the main window covers with its docked tabs) and `gap` pixels off it,
+// wholly within `screen` (the work area of the main window's screen), and at least
+// `gap` pixels clear of the `taken` rectangles (the other floating windows). The sides
+// are tried in the order given. Along a side the window starts level with the area's
+// top (left and right) or left edge (below and above), slides back onto the screen,
+// then on past each taken rectangle it meets (down, or to the right). When no side has
+// room, the first side's place pulled onto the screen: a window over part of the main
+// window is better than one off the screen.
+QPoint PlaceBeside(const QRect &area, const QSize &size, const QRect &screen, const QList<QRect> &taken,
+                   const QList<Side> &sides, int gap);
 
 // ---- Finding the program's floating windows ----
 // The top-level window with this object name (the window's class name), or nullptr

@@ -2,6 +2,8 @@
 
 #include "Korvane_Tab1.h"
 #include "../core/Korvane_Global.h"
+#include "../core/Korvane_Main.h"
+#include "../core/WindowPlacement.h"
 #include "../core/WindowDrag.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 
 using namespace Korvane_Global;
@@ -192,6 +195,21 @@ void Korvane_OffsetNullForm::CancelNullButton_Click()
 void Korvane_OffsetNullForm::DoneNullButton_Click() { hide(); }
 
 // ---------------------------------------------------------------- frame and drag
+
+// The first showing opens the dialog beside the main window, to the right of the tabs
+// where the channel tab that asked for it lies, clear of the statistics and spectrum
+// windows. Shown again, it comes back where it was.
+void Korvane_OffsetNullForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (placed || e->spontaneous())
+        return;
+    placed = true;
+    if (MainForm)
+        MainForm->PlaceBeside(this, {Side::Right, Side::Left, Side::Below, Side::Above},
+                              {FindTopLevelWindow(QStringLiteral("Korvane_StatsForm")),
+                               FindTopLevelWindow(QStringLiteral("Korvane_FFTForm"))});
+}
 
 void Korvane_OffsetNullForm::paintEvent(QPaintEvent *)
 {

@@ -48,9 +48,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     explicit Korvane_OffsetNullForm(QWidget *parent = nullptr);
+    bool placed = false;   // shown once: from then on it stays where the user leaves it
     // The channel 1..4 and range 0..2 the tags name; false while they name none.
     bool Target(int &ch, int &range) const;
 };

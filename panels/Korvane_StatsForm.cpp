@@ -11,9 +11,7 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -100,9 +98,6 @@ Korvane_StatsForm::Korvane_StatsForm(QWidget *parent) : QWidget(parent, Qt::Tool
     SetColours(this, 0x000000, 0xFFFFFF);
     setFont(Platform::MakeFont(QStringLiteral("MS Sans Serif"), 8.25));
     setFixedSize(Platform::TwipsToPixelsX(WidthTwips), Platform::TwipsToPixelsY(960));
-    // Until a stored place says otherwise, the top left corner of the screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
 
     // The header: column titles over the measurement and cursor rows.
     struct PictureDesign {

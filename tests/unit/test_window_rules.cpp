@@ -1,5 +1,6 @@
 // The window frame's rules as numbers: pulling a window back onto the screen, the
-// docking place of a tab, the full-screen window's layout and its settings line.
+// docking place of a tab, the first place of a floating window beside the main window,
+// the full-screen window's layout and its settings line.
 #include "Korvane_FullScreenTimeForm.h"
 #include "WindowPlacement.h"
 
@@ -16,6 +17,8 @@ private slots:
     void keepOnScreen();
     void dockingSpot_data();
     void dockingSpot();
+    void placeBeside_data();
+    void placeBeside();
     void fullScreenLayout_data();
     void fullScreenLayout();
     void settingsLine_data();
@@ -81,6 +84,59 @@ void TestWindowRules::dockingSpot()
     const WindowSpot s = DockingSpot(mainLeft, mainTop, 7530.f, 1530.f, 1575.f, slidOut);
     QCOMPARE(s.Left, wantLeft);
     QCOMPARE(s.Top, wantTop);
+}
+
+Q_DECLARE_METATYPE(QList<Side>)
+Q_DECLARE_METATYPE(QList<QRect>)
+
+// Pixels. The main window (650 x 451) centred on a 1920 x 1080 screen at (634, 314), its
+// tabs' band reaching 747 pixels from its left edge; 8 pixels between windows.
+void TestWindowRules::placeBeside_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QList<QRect>>("taken");
+    QTest::addColumn<QList<Side>>("sides");
+    QTest::addColumn<QPoint>("want");
+    const QRect main(634, 314, 747, 451), screen(0, 0, 1920, 1080);
+    const QRect stats(149, 314, 477, 132), fft(634, 773, 744, 217);
+    const QList<Side> leftFirst{Side::Left, Side::Right, Side::Below, Side::Above};
+    const QList<Side> belowFirst{Side::Below, Side::Right, Side::Left, Side::Above};
+    const QList<Side> rightFirst{Side::Right, Side::Left, Side::Below, Side::Above};
+    QTest::newRow("statistics to the left, level with the top")
+        << main << stats.size() << screen << QList<QRect>{} << leftFirst << QPoint(149, 314);
+    QTest::newRow("spectrum below, clear of the statistics")
+        << main << fft.size() << screen << QList<QRect>{stats} << belowFirst << QPoint(634, 773);
+    QTest::newRow("offset null right of the tabs") << main << QSize(236, 258) << screen << QList<QRect>{stats, fft}
+                                                   << rightFirst << QPoint(1389, 314);
+    QTest::newRow("no room on the left: the right")
+        << QRect(100, 314, 747, 451) << stats.size() << screen << QList<QRect>{} << leftFirst << QPoint(855, 314);
+    QTest::newRow("down the side past a window there")
+        << main << QSize(300, 200) << screen << QList<QRect>{QRect(1389, 314, 236, 258)} << rightFirst
+        << QPoint(1389, 580);
+    QTest::newRow("along the bottom past a window there")
+        << main << QSize(400, 100) << screen << QList<QRect>{QRect(634, 773, 300, 100)} << belowFirst
+        << QPoint(942, 773);
+    QTest::newRow("main window partly below the screen: up onto it along the side")
+        << QRect(634, 1000, 747, 451) << stats.size() << screen << QList<QRect>{} << leftFirst << QPoint(149, 948);
+    QTest::newRow("the screen's own origin") << QRect(1634, 1314, 747, 451) << stats.size()
+                                             << QRect(1000, 1000, 1920, 1080) << QList<QRect>{} << leftFirst
+                                             << QPoint(1149, 1314);
+    QTest::newRow("no room anywhere: the first side, pulled onto the screen")
+        << QRect(358, 158, 747, 451) << fft.size() << QRect(0, 0, 1366, 768) << QList<QRect>{} << belowFirst
+        << QPoint(358, 551);
+}
+
+void TestWindowRules::placeBeside()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, size);
+    QFETCH(QRect, screen);
+    QFETCH(QList<QRect>, taken);
+    QFETCH(QList<Side>, sides);
+    QFETCH(QPoint, want);
+    QCOMPARE(PlaceBeside(area, size, screen, taken, sides, 8), want);
 }
 
 void TestWindowRules::fullScreenLayout_data()

@@ -2,13 +2,19 @@
 // manager: the clipboard copy reads the screen under a window (and what covers
 // it), the full-screen window's clipboard button, and the minimise buttons taking
 // the tabs and floating windows out of view with the main window and the docking
-// timer bringing them back when the window manager restores it.
+// timer bringing them back when the window manager restores it; the floating windows'
+// first places beside the main window.
 #include "AcqRig.h"
 #include "Clipboard.h"
 #include "Korvane_FullScreenTimeForm.h"
 #include "PrivateX.h"
 #include "TestSupport.h"
 #include "WindowPlacement.h"
+#include "panels/Korvane_FFTForm.h"
+#include "panels/Korvane_OffsetNullForm.h"
+#include "panels/Korvane_StatsForm.h"
+#include "panels/Korvane_Tab1.h"
+#include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
 #include <QApplication>
@@ -58,6 +64,7 @@ private slots:
     void fullScreenClipboardButton();
     void minimiseAndRestore();
     void minimiseMostlyKeepsTheFullScreenWindowInView();
+    void floatingWindowsOpenBesideTheMainWindow();
 
 private:
     TestSupport::PrivateXServer &x;
@@ -198,6 +205,61 @@ void TestWindowFrameX11::minimiseMostlyKeepsTheFullScreenWindowInView()
     QTRY_VERIFY(Exposed(main));
     QTRY_VERIFY(Exposed(stats.get()));
     main->TabTimer->stop();
+}
+
+// On the 1920 x 1080 screen with the main window in the middle, as start-up shows it,
+// the floating windows first open beside it and stay there under the window manager:
+// the statistics window to its left, level with its top; the spectrum window below it;
+// the offset-null dialog to the right of the tabs, slid out or not. Each lies wholly on
+// the screen, clear of the main window, its tabs and the others.
+void TestWindowFrameX11::floatingWindowsOpenBesideTheMainWindow()
+{
+    TestSupport::PrivateConfig config;
+    AcqRig rig;
+    Korvane_Main *main = rig.main;
+    NumScopes = 4;
+    Korvane_StatsForm *stats = Korvane_StatsForm::Instance();
+    stats->Build();
+    Korvane_FFTForm *fft = Korvane_FFTForm::Instance();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(screen, QRect(0, 0, 1920, 1080));
+    main->move(screen.center() - QPoint(main->width() / 2, main->height() / 2));
+    main->PlaceFloatingWindows();
+    main->show();
+    stats->show();
+    ChannelFFT[1] = true;   // the redraw shows the spectrum window
+    main->PlotNow();
+    ChannelTab(1)->show();
+    ChannelTab(1)->OffsetNullButton_Click();
+    Korvane_OffsetNullForm *dialog = Korvane_OffsetNullForm::Existing();
+    QVERIFY(dialog);
+    const std::vector<QWidget *> floating{stats, fft, dialog};
+    for (QWidget *w : floating)
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    const int gap = Platform::TwipsToPixelsX(120);
+    const QRect m = main->frameGeometry();
+    const QRect tab = ChannelTab(1)->frameGeometry();
+    const int tabsRight = m.left() + Platform::TwipsToPixelsX(7530 + 1575) + tab.width() - 1;
+    QTRY_COMPARE(stats->frameGeometry().topLeft(), QPoint(m.left() - gap - stats->width(), m.top()));
+    QTRY_COMPARE(fft->frameGeometry().topLeft(), QPoint(m.left(), m.bottom() + 1 + gap));
+    QTRY_COMPARE(dialog->frameGeometry().topLeft(), QPoint(tabsRight + 1 + gap, m.top()));
+    const QRect area = m | QRect(QPoint(m.left(), m.top()), QPoint(tabsRight, tab.bottom()));
+    for (size_t i = 0; i < floating.size(); ++i) {
+        const QRect r = floating[i]->frameGeometry();
+        QVERIFY2(screen.contains(r), qPrintable(floating[i]->objectName()));
+        QVERIFY2(!r.intersects(area), qPrintable(floating[i]->objectName()));
+        for (size_t j = i + 1; j < floating.size(); ++j)
+            QVERIFY(!r.intersects(floating[j]->frameGeometry()));
+    }
+    // Shown again after the user has moved it, the dialog comes back where it was left.
+    dialog->move(300, 200);
+    dialog->hide();
+    ChannelTab(1)->OffsetNullButton_Click();
+    QTRY_COMPARE(dialog->frameGeometry().topLeft(), QPoint(300, 200));
+    ChannelFFT[1] = false;
+    for (QWidget *w : floating)
+        w->hide();
 }
 
 int main(int argc, char **argv)
