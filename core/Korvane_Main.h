@@ -83,6 +83,14 @@ public:
     void Form_Activate();
     // The docking tick: keeps the tab windows beside this window.
     void TabTimer_Timer();
+    // A floating window's first place, while it has none of its own: beside this window
+    // and its docked tabs (slid out or not), on this window's screen, clear of the
+    // `avoid` windows; the sides are tried in the order given (PlaceBeside).
+    void PlaceBeside(QWidget *window, const QList<Korvane_Global::Side> &sides,
+                     const QList<const QWidget *> &avoid) const;
+    // Start-up: the statistics window to the left, the spectrum window below. The
+    // settings restore then gives back the places the user left them at.
+    void PlaceFloatingWindows();
     // The main window's own settings section ("ScopeSettings" + SettingsSuffix): read and
     // applied once at start-up (Korvane_Main_Settings.cpp).
     void RestoreScopeSettings();
@@ -189,14 +197,6 @@ private:
     class FrameEvents;
     // Pulls a window (twips of its outer rectangle) back onto the primary screen.
     void KeepOnScreen(QWidget *window);
-    // A floating window's first place, while it has none of its own: beside this window
-    // and its docked tabs (slid out or not), on this window's screen, clear of the
-    // `avoid` windows; the sides are tried in the order given (PlaceBeside).
-    void PlaceBeside(QWidget *window, const QList<Korvane_Global::Side> &sides,
-                     const QList<const QWidget *> &avoid) const;
-    // Start-up: the statistics window to the left, the spectrum window below. The
-    // settings restore then gives back the places the user left them at.
-    void PlaceFloatingWindows();
     // Each floating window's Left (twips) before a minimise moved it out of view.
     int32_t StatsParkedLeft = 0;
     int32_t FFTParkedLeft = 0;
