@@ -10,15 +10,50 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
+#include <link.h>
 
 namespace {
 
 const char *const kLibraryFile = "libKorvaneX7Drvr.so";
 
-// Whether a file holds a whole shared library of this machine's kind: its headers and
-// every part the loader maps lie within the file. The loader maps a library cut short
-// (an interrupted copy) as if it were whole, and the process then dies of a bus error
-// on the first page that is not there; such a file is refused before it is loaded.
+QString MachineName(unsigned machine)
+{
+    switch (machine) {
+    case EM_386: return QStringLiteral("x86 (32-bit)");
+    case EM_X86_64: return QStringLiteral("x86-64");
+    case EM_ARM: return QStringLiteral("ARM (32-bit)");
+    case EM_AARCH64: return QStringLiteral("AArch64 (64-bit ARM)");
+    case EM_PPC: return QStringLiteral("PowerPC (32-bit)");
+    case EM_PPC64: return QStringLiteral("PowerPC (64-bit)");
+    case EM_S390: return QStringLiteral("IBM Z");
+    case EM_MIPS: return QStringLiteral("MIPS");
+    case EM_RISCV: return QStringLiteral("RISC-V");
+    case EM_LOONGARCH: return QStringLiteral("LoongArch");
+    default: return QStringLiteral("the machine numbered %1").arg(machine);
+    }
+}
+
+// The running program's own ELF header, which a library must match; empty (e_ident
+// all zero) when it cannot be read.
+const ElfW(Ehdr) &ProgramHeader()
+{
+    static const ElfW(Ehdr) header = [] {
+        ElfW(Ehdr) h {};
+        QFile self(QStringLiteral("/proc/self/exe"));
+        if (!self.open(QIODevice::ReadOnly) || self.read(reinterpret_cast<char *>(&h), sizeof h) != qint64(sizeof h) ||
+            std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0)
+            h = {};
+        return h;
+    }();
+    return header;
+}
+
+// Whether a file holds a whole shared library that this program can load: one built for
+// the running program's kind of machine (word size, byte order, processor), whose headers
+// and every part the loader maps lie within the file. The loader maps a library cut
+// short (an interrupted copy) as if it were whole, and the process then dies of a bus
+// error on the first page that is not there; such a file is refused before it is
+// loaded. A library of another machine would only give the loader's "No such file".
 bool IsCompleteLibrary(const QString &path, QString &reason)
 {
     QFile f(path);
@@ -27,10 +62,34 @@ bool IsCompleteLibrary(const QString &path, QString &reason)
         return false;
     }
     const qint64 size = f.size();
-    Elf64_Ehdr eh {};
-    if (f.read(reinterpret_cast<char *>(&eh), sizeof eh) != qint64(sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_type != ET_DYN || eh.e_phentsize != sizeof(Elf64_Phdr)) {
-        reason = QStringLiteral("not a shared library of this machine");
+    ElfW(Ehdr) eh {};
+    const qint64 got = f.read(reinterpret_cast<char *>(&eh), sizeof eh);
+    if (got < EI_NIDENT || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
+        reason = QStringLiteral("it is not a shared library");
+        return false;
+    }
+    const ElfW(Ehdr) &program = ProgramHeader();
+    const int bits = int(sizeof(void *)) * 8;
+    const int libraryBits = eh.e_ident[EI_CLASS] == ELFCLASS64 ? 64 : eh.e_ident[EI_CLASS] == ELFCLASS32 ? 32 : 0;
+    if (libraryBits == 0) {
+        reason = QStringLiteral("it is not a shared library");
+        return false;
+    }
+    if (libraryBits != bits) {
+        reason = QStringLiteral("it is a %1-bit library and this program is %2-bit").arg(libraryBits).arg(bits);
+        return false;
+    }
+    if (program.e_ident[EI_DATA] != 0 && eh.e_ident[EI_DATA] != program.e_ident[EI_DATA]) {
+        reason = QStringLiteral("its byte order is not this machine's");
+        return false;
+    }
+    if (got != qint64(sizeof eh) || eh.e_type != ET_DYN || eh.e_phentsize != sizeof(ElfW(Phdr))) {
+        reason = QStringLiteral("it is not a shared library");
+        return false;
+    }
+    if (program.e_machine != 0 && eh.e_machine != program.e_machine) {
+        reason = QStringLiteral("it is built for %1 and this program for %2")
+                     .arg(MachineName(eh.e_machine), MachineName(program.e_machine));
         return false;
     }
     const auto within = [size](uint64_t offset, uint64_t length) {
@@ -42,7 +101,7 @@ bool IsCompleteLibrary(const QString &path, QString &reason)
         return false;
     }
     for (int i = 0; i < eh.e_phnum; ++i) {
-        Elf64_Phdr ph {};
+        ElfW(Phdr) ph {};
         if (!f.seek(qint64(eh.e_phoff + uint64_t(i) * eh.e_phentsize)) ||
             f.read(reinterpret_cast<char *>(&ph), sizeof ph) != qint64(sizeof ph)) {
             reason = QStringLiteral("its headers cannot be read");
@@ -75,21 +134,28 @@ public:
         if (!m_handle) {
             // The program folder first, so that the driver shipped beside the program wins.
             const QString local = QDir(Platform::ProgramFolder()).filePath(QString::fromLatin1(kLibraryFile));
-            QString damaged;
+            // What was wrong with the library beside the program, when there is one: the
+            // reason the user needs, not the library path's "No such file".
+            QString localProblem;
             if (QFileInfo::exists(local)) {
                 QString reason;
-                if (IsCompleteLibrary(local, reason))
-                    m_handle = dlopen(QFile::encodeName(local).constData(), RTLD_NOW | RTLD_LOCAL);
-                else
-                    damaged = local + QStringLiteral(" is not a complete library (") + reason + QStringLiteral(").");
+                if (!IsCompleteLibrary(local, reason))
+                    localProblem = local + QStringLiteral(" cannot be used: ") + reason + QLatin1Char('.');
+                else if (!(m_handle = dlopen(QFile::encodeName(local).constData(), RTLD_NOW | RTLD_LOCAL)))
+                    localProblem = QString::fromLocal8Bit(dlerror());
             }
+            // A library on the system's library path is not checked: which file the loader
+            // takes there (LD_LIBRARY_PATH, the program's run path, the loader's cache of
+            // /etc/ld.so.conf, hardware-specific subfolders) only the loader knows, and a
+            // check of another file would vouch for nothing. The package manager installs
+            // the files there whole, each under a temporary name first.
             if (!m_handle)
                 m_handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
             if (!m_handle) {
                 const QString why = QString::fromLocal8Bit(dlerror());
                 FatalBinding(QStringLiteral("The driver library %1 could not be loaded (operation %2).")
                                  .arg(QString::fromLatin1(kLibraryFile), QString::fromLatin1(operation)) +
-                             Korvane_Global::CRLF + (damaged.isEmpty() ? why : damaged));
+                             Korvane_Global::CRLF + (localProblem.isEmpty() ? why : localProblem));
             }
         }
         const QByteArray symbol = QByteArray("KorvaneX7Drvr_") + operation;

@@ -24,9 +24,18 @@ private slots:
         // Without one beside the program, the library path is searched.
         QTest::newRow("library path searched") << "" << stubFolder << "has no operation OpenDrvr";
         // A library cut short (an interrupted copy) would crash the loader: it is not loaded.
-        QTest::newRow("truncated library") << "truncated" << "" << "is not a complete library";
-        QTest::newRow("library cut to its headers") << "headers" << "" << "is not a complete library";
-        QTest::newRow("empty file") << "empty" << "" << "could not be loaded (operation OpenDrvr)";
+        QTest::newRow("truncated library") << "truncated" << "" << "cannot be used: its headers lie past the end of the file.";
+        QTest::newRow("library cut to its headers")
+            << "headers" << "" << "cannot be used: its headers lie past the end of the file.";
+        QTest::newRow("empty file") << "empty" << "" << "cannot be used: it is not a shared library.";
+        // A library of another kind of machine: the real reason, not the loader's "No such
+        // file" from its search of the library path. (The whole driver, its header changed.)
+        QTest::newRow("library of another processor")
+            << "machine" << "" << "cannot be used: it is built for LoongArch and this program for ";
+        QTest::newRow("library of the other word size") << "class" << "" << "cannot be used: it is a "
+                                                                              "32-bit library and this program is 64-bit.";
+        QTest::newRow("library of the other byte order")
+            << "byte-order" << "" << "cannot be used: its byte order is not this machine's.";
     }
     void missingDriver()
     {
@@ -42,16 +51,26 @@ private slots:
         if (stubInProgramFolder) {
             QVERIFY(QFile::copy(QStringLiteral(KORVANE_STUB_DRIVER), dir.filePath(QStringLiteral("libKorvaneX7Drvr.so"))));
         } else if (!beside.isEmpty()) {
-            // The real driver, cut short.
+            // The real driver, cut short or with another machine's marks in its ELF header
+            // (word size at byte 4, byte order at byte 5, processor at bytes 18 and 19).
             QFile real(TestSupport::ProgramDir() + QStringLiteral("/libKorvaneX7Drvr.so"));
             QVERIFY(real.open(QIODevice::ReadOnly));
-            const QByteArray whole = real.readAll();
-            const qsizetype keep = beside == QLatin1String("truncated") ? whole.size() / 2
-                                 : beside == QLatin1String("headers") ? 4096
-                                                                      : 0;
-            QFile cut(dir.filePath(QStringLiteral("libKorvaneX7Drvr.so")));
-            QVERIFY(cut.open(QIODevice::WriteOnly));
-            QCOMPARE(cut.write(whole.left(keep)), keep);
+            QByteArray library = real.readAll();
+            if (beside == QLatin1String("truncated"))
+                library.truncate(library.size() / 2);
+            else if (beside == QLatin1String("headers"))
+                library.truncate(4096);
+            else if (beside == QLatin1String("empty"))
+                library.clear();
+            else if (beside == QLatin1String("class"))
+                library[4] = 1;                                  // ELFCLASS32
+            else if (beside == QLatin1String("byte-order"))
+                library[5] = library[5] == 1 ? 2 : 1;            // the other of LSB and MSB
+            else if (beside == QLatin1String("machine"))
+                library.replace(18, 2, QByteArray("\x02\x01", 2)); // EM_LOONGARCH, 258, least significant byte first
+            QFile changed(dir.filePath(QStringLiteral("libKorvaneX7Drvr.so")));
+            QVERIFY(changed.open(QIODevice::WriteOnly));
+            QCOMPARE(changed.write(library), library.size());
         } else if (!libraryPath.isEmpty()) {
             // The stub must be found under the driver's name on the library path.
             QDir(dir.path()).mkdir(QStringLiteral("lib"));
