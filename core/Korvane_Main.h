@@ -24,6 +24,7 @@ class KnobControl1;
 class ButtonControl1;
 class SliderControl1;
 class PlotCanvas;
+struct GraphArgs;
 
 class Korvane_Main : public QWidget {
     Q_OBJECT
@@ -153,6 +154,11 @@ private:
     // ---- plot refresh and display controls (Korvane_Main_Plot.cpp) ----
     // Creates MainPlotCanvas and the display controls; called by the constructor.
     void CreatePlotControls();
+    // The steps of the redraw, in their order.
+    void ReadDisplaySettings();
+    GraphArgs MainGraphArgs(double period) const;
+    bool ComputeSpectra(std::array<bool, 7> &spectrumWanted);
+    void DrawSpectra(const std::array<bool, 7> &spectrumWanted);
     // Moves the view marks on the two cursor bars to the given view (record units).
     void PositionWorldLines(const double &XMin, const double &XMax, const double &YTop, const double &YBottom);
     void HorizPanSlider_Change();
@@ -304,6 +310,17 @@ private:
     void SetKnobBorderColorFromSkin(KnobControl1 *knob);
     void SetSliderFillColorFromSkin(SliderControl1 *slider);
     bool LoadSkinPicture(int32_t index);
+
+    // The steps of the acquisition tick (Korvane_Main_Acquisition.cpp), in their order.
+    void ReArm();
+    void PrepareAutoTriggerTry();
+    void RunShot();
+    void StartCapture();
+    void TryAutomaticTrigger();
+    void ReadCompletedCapture();
+    void DrawFinishedRecord();
+    void WatchCapture();
+    void ForceFreeRunEnd();
 
     void MakeDemoSamples();
     void ReadBlocks();

@@ -56,161 +56,206 @@ void Korvane_Main::RunTimer_Timer()
     // Repetitive sampling takes several shots a tick to fill its grid faster.
     ShotsPerTick = RISMode ? 5 : 1;
     // The master module's state decides between starting a capture and reading one.
-    int32_t state = Driver->GetAcquistionState(MasterChannel);
     // After a run start, a trigger try or a timebase change the next capture starts now,
     // without waiting for the one the modules may still be taking.
+    const int32_t state = Driver->GetAcquistionState(MasterChannel);
     const bool restart = RestartPending;
     RestartPending = false;
     if (state == 0 || DemoMode || restart) {
-        // Re-arm.
-        if (TriggerMode == 0 && !RISMode && !DemoMode) {
-            if (AutoArm > 20)
-                AutoArm = 20;
-        } else {
-            AutoArm = 0;
-            SetTriggerStatusColour(Grey);
-            for (int c = 1; c <= 4; ++c)
-                Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
-            TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
-            WaitingForTrigger = true;
-        }
-        // Prepare the automatic trigger try.
-        if (AutoArm == 20 && WaitingForTrigger) {
-            CaptureActive = false;
-            TrigStatus = 1;
-            PretriggerSlider_Change();
-            for (int c = 1; c <= 4; ++c)
-                if (ChannelInUse[c])
-                    Driver->SetNormTrig(c, -1);
-        }
-        // Shot loop.
-        for (int shot = 0; shot < ShotsPerTick; ++shot) {
-            // Start the modules, trigger channel last, so the others are armed when it fires.
-            if (!CaptureActive || DemoMode) {
-                for (int c = 1; c <= 4; ++c)
-                    if (OnAndInUse(c) && c != TriggerChannel)
-                        Driver->AcquisitionStart(c);
-                Driver->AcquisitionStart(TriggerChannel);
-                RollPos = 0;
-                CaptureActive = true;
-                TriggerSeen = false;
-                FreeRunForced = false;
-                TriggerStatusDots = 0;
-                if (RollMode) {
-                    // So that the state read 1 ms later does not take the new capture,
-                    // not yet under way, for a completed one.
-                    for (int i = 0; i < 1001; ++i)
-                        if (Driver->GetAcquistionState(MasterChannel) != 0)
-                            break;
-                }
-            }
-            // No trigger try has claimed this shot yet.
-            AutoTryDone = false;
-            // Automatic trigger try: wait a little for a real trigger before forcing one.
-            if (AutoArm == 20 && WaitingForTrigger) {
-                AutoArm = 0;
-                SetTriggerStatus(QStringLiteral("auto?"));
-                const float period = Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop));
-                float wait = period * 4500.0f / 10.0f * 1000.0f;
-                if (wait < 1.0f)
-                    wait = 1.0f;
-                if (wait > 100.0f)
-                    wait = 100.0f;
-                int waits = 0;
-                while (Driver->GetTriggeredStatus(TriggerChannel) == 0 && waits < 10) {
-                    Platform::Sleep(Platform::CLng(wait));
-                    ++waits;
-                }
-                if (Driver->GetTriggeredStatus(TriggerChannel) != 0) {
-                    TrigStatus = 1;
-                    PretriggerSlider_Change();
-                    SetTriggerStatusColour(Red);
-                    WaitingForTrigger = false;
-                    AutoTicks = 0;
-                } else {
-                    PretriggerSlider_Change();
-                    TrigStatus = -1;
-                    SetTriggerStatusColour(Grey);
-                    WaitingForTrigger = true;
-                    for (int c = 1; c <= 4; ++c)
-                        if (ChannelInUse[c])
-                            Driver->SetNormTrig(c, 0);
-                }
-                AutoTryDone = true;
-                CaptureActive = false;
-                EndStartedCaptures();
-                // The next tick starts a new capture with the outcome in force.
-                RestartPending = true;
-            }
-            // Give the shot its 1 ms, then ask whether the capture has completed.
-            Platform::Sleep(1);
-            state = Driver->GetAcquistionState(MasterChannel);
-            // A completed capture: end every module and read the records.
-            if ((state == 0 && !AutoTryDone) || DemoMode) {
-                CaptureActive = false;
-                SetTriggerStatus(QStringLiteral("trigger !"));
-                AutoTicks = 0;
-                if (!WaitingForTrigger)
-                    SetTriggerStatusColour(Red);
-                TriggerSeen = true;
-                EndStartedCaptures();
-                if (RISMode)
-                    ReadRIS();
-                else
-                    ReadBlocks();
-                DoMaths();
-            } else {
-                // Still waiting.
-                SetTriggerStatus(QStringLiteral("trigger ?"));
-            }
-        }
-        // A finished record that no trigger try is still waiting for is drawn.
-        if (!CaptureActive && !AutoTryDone) {
-            DisplayStale = false;
-            PlotNow();
-            ++FrameCount;
-            ++FramesDrawnCount;
-            if (OncePending && RunTimer->isActive())
-                OnceButton_Click();
-        }
+        ReArm();
+        PrepareAutoTriggerTry();
+        for (int shot = 0; shot < ShotsPerTick; ++shot)
+            RunShot();
+        DrawFinishedRecord();
         // The demonstration phase is PassCount x 10 in 32 bits: the count starts again
         // before that would overflow (after about 25 days at 10 ms a pass).
         PassCount = PassCount < PassCountLimit ? PassCount + 1 : 0;
     }
-    // Capturing branch.
-    if (CaptureActive) {
-        if (Driver->GetTriggeredStatus(MasterChannel) == 0 && !TriggerSeen) {
-            // Once a capture: the ended capture completes as a free run and a later tick
-            // reads it, so sending the end again at every tick would only flood the modules.
-            if (AutoTicks >= 6 && !FreeRunForced) {
-                FreeRunForced = true;
-                SetTriggerStatusColour(Grey);
-                AutoTicks = 6;
-                WaitingForTrigger = TriggerMode == 0;
-                for (int c = 1; c <= 4; ++c) {
-                    if (ChannelInUse[c]) {
-                        Driver->SetNormTrig(c, 0);
-                        Driver->AcquisitionEnd(c);
-                    }
-                }
-            }
-            QString text = StatusText + QLatin1Char('.');
-            ++TriggerStatusDots;
-            if (TriggerStatusDots >= 5) {
-                TriggerStatusDots = 0;
-                text.replace(QLatin1Char('.'), QLatin1Char(' '));
-                text = text.trimmed();
-            }
-            SetTriggerStatus(text);
-        } else {
-            SetTriggerStatus(QStringLiteral("acquiring"));
-            TriggerSeen = true;
-        }
-        if (RollMode)
-            ReadRoll();
-    }
+    if (CaptureActive)
+        WatchCapture();
     // The next tick may run.
     RunTimerBusy = false;
+}
+
+// Outside plain auto mode every idle tick arms the modules afresh: wait for a trigger in
+// norm mode, run free otherwise. In auto mode the trigger try's count is only limited.
+void Korvane_Main::ReArm()
+{
+    if (TriggerMode == 0 && !RISMode && !DemoMode) {
+        if (AutoArm > 20)
+            AutoArm = 20;
+        return;
+    }
+    AutoArm = 0;
+    SetTriggerStatusColour(Grey);
+    for (int c = 1; c <= 4; ++c)
+        Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
+    TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
+    WaitingForTrigger = true;
+}
+
+// An automatic trigger try is due: a completed capture not yet read is dropped and the
+// modules in use wait for a trigger.
+void Korvane_Main::PrepareAutoTriggerTry()
+{
+    if (AutoArm != 20 || !WaitingForTrigger)
+        return;
+    CaptureActive = false;
+    TrigStatus = 1;
+    PretriggerSlider_Change();
+    for (int c = 1; c <= 4; ++c)
+        if (ChannelInUse[c])
+            Driver->SetNormTrig(c, -1);
+}
+
+// One shot: start a capture when none runs, try for a trigger when one is due, give the
+// capture its 1 ms and read it when it has completed.
+void Korvane_Main::RunShot()
+{
+    if (!CaptureActive || DemoMode)
+        StartCapture();
+    // No trigger try has claimed this shot yet.
+    AutoTryDone = false;
+    if (AutoArm == 20 && WaitingForTrigger)
+        TryAutomaticTrigger();
+    Platform::Sleep(1);
+    const int32_t state = Driver->GetAcquistionState(MasterChannel);
+    if ((state == 0 && !AutoTryDone) || DemoMode)
+        ReadCompletedCapture();
+    else
+        SetTriggerStatus(QStringLiteral("trigger ?"));
+}
+
+// Start the modules, trigger channel last, so the others are armed when it fires.
+void Korvane_Main::StartCapture()
+{
+    for (int c = 1; c <= 4; ++c)
+        if (OnAndInUse(c) && c != TriggerChannel)
+            Driver->AcquisitionStart(c);
+    Driver->AcquisitionStart(TriggerChannel);
+    RollPos = 0;
+    CaptureActive = true;
+    TriggerSeen = false;
+    FreeRunForced = false;
+    TriggerStatusDots = 0;
+    if (RollMode) {
+        // So that the state read 1 ms later does not take the new capture, not yet
+        // under way, for a completed one.
+        for (int i = 0; i < 1001; ++i)
+            if (Driver->GetAcquistionState(MasterChannel) != 0)
+                break;
+    }
+}
+
+// Wait a little for a real trigger before forcing one. A trigger found makes the
+// following captures wait for it; none leaves the modules running free. Either way
+// this shot's capture is neither read nor drawn: the next tick starts a new one with
+// the outcome in force.
+void Korvane_Main::TryAutomaticTrigger()
+{
+    AutoArm = 0;
+    SetTriggerStatus(QStringLiteral("auto?"));
+    const float period = Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop));
+    float wait = period * 4500.0f / 10.0f * 1000.0f;
+    if (wait < 1.0f)
+        wait = 1.0f;
+    if (wait > 100.0f)
+        wait = 100.0f;
+    int waits = 0;
+    while (Driver->GetTriggeredStatus(TriggerChannel) == 0 && waits < 10) {
+        Platform::Sleep(Platform::CLng(wait));
+        ++waits;
+    }
+    if (Driver->GetTriggeredStatus(TriggerChannel) != 0) {
+        TrigStatus = 1;
+        PretriggerSlider_Change();
+        SetTriggerStatusColour(Red);
+        WaitingForTrigger = false;
+        AutoTicks = 0;
+    } else {
+        PretriggerSlider_Change();
+        TrigStatus = -1;
+        SetTriggerStatusColour(Grey);
+        WaitingForTrigger = true;
+        for (int c = 1; c <= 4; ++c)
+            if (ChannelInUse[c])
+                Driver->SetNormTrig(c, 0);
+    }
+    AutoTryDone = true;
+    CaptureActive = false;
+    EndStartedCaptures();
+    RestartPending = true;
+}
+
+// A completed capture: end every module, read the records and compute the math traces.
+void Korvane_Main::ReadCompletedCapture()
+{
+    CaptureActive = false;
+    SetTriggerStatus(QStringLiteral("trigger !"));
+    AutoTicks = 0;
+    if (!WaitingForTrigger)
+        SetTriggerStatusColour(Red);
+    TriggerSeen = true;
+    EndStartedCaptures();
+    if (RISMode)
+        ReadRIS();
+    else
+        ReadBlocks();
+    DoMaths();
+}
+
+// A finished record that no trigger try is still waiting for is drawn and counted; a
+// single capture stops the run after its record.
+void Korvane_Main::DrawFinishedRecord()
+{
+    if (CaptureActive || AutoTryDone)
+        return;
+    DisplayStale = false;
+    PlotNow();
+    ++FrameCount;
+    ++FramesDrawnCount;
+    if (OncePending && RunTimer->isActive())
+        OnceButton_Click();
+}
+
+// A capture under way: the status box shows it waiting (with dots) or acquiring; one
+// that has waited too long for its trigger is ended as a free run; roll mode draws the
+// samples that have arrived.
+void Korvane_Main::WatchCapture()
+{
+    if (Driver->GetTriggeredStatus(MasterChannel) == 0 && !TriggerSeen) {
+        // Once a capture: the ended capture completes as a free run and a later tick
+        // reads it, so sending the end again at every tick would only flood the modules.
+        if (AutoTicks >= 6 && !FreeRunForced)
+            ForceFreeRunEnd();
+        QString text = StatusText + QLatin1Char('.');
+        ++TriggerStatusDots;
+        if (TriggerStatusDots >= 5) {
+            TriggerStatusDots = 0;
+            text.replace(QLatin1Char('.'), QLatin1Char(' '));
+            text = text.trimmed();
+        }
+        SetTriggerStatus(text);
+    } else {
+        SetTriggerStatus(QStringLiteral("acquiring"));
+        TriggerSeen = true;
+    }
+    if (RollMode)
+        ReadRoll();
+}
+
+void Korvane_Main::ForceFreeRunEnd()
+{
+    FreeRunForced = true;
+    SetTriggerStatusColour(Grey);
+    AutoTicks = 6;
+    WaitingForTrigger = TriggerMode == 0;
+    for (int c = 1; c <= 4; ++c) {
+        if (ChannelInUse[c]) {
+            Driver->SetNormTrig(c, 0);
+            Driver->AcquisitionEnd(c);
+        }
+    }
 }
 
 void Korvane_Main::ReadBlocks()
