@@ -198,14 +198,35 @@ void Korvane_Main::PlotNow()
         return;
     if (!MainPlotCanvas)
         return;
+    ReadDisplaySettings();
+    // Period of the record on show
+    const double period = Driver ? double(Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop))) : 0.0;
+    const GraphArgs a = MainGraphArgs(period);
+    DrawGraph(*MainPlotCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
+    ++PlotCount;
+    if (FullScreenOn && FullScreenCanvas) {
+        DrawGraph(*FullScreenCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
+        if (FullScreenRefreshAppInfo)
+            FullScreenRefreshAppInfo();
+    }
+    // View marks on the cursor bars
+    PositionWorldLines(ViewXMin, ViewXMax, ViewYMax, ViewYMin);
+    std::array<bool, 7> spectrumWanted{};
+    if (ComputeSpectra(spectrumWanted))
+        DrawSpectra(spectrumWanted);
+    else if (Korvane_FFTForm *form = Korvane_FFTForm::Existing(); form && form->isVisible())
+        form->hide();
+}
 
-    // Cursor switches from the cursor tab
+// What the redraw takes from the other windows: the cursor tab's switches, the
+// channels' ground offsets from their offset knobs, and whether the horizontal tab
+// delays the trigger.
+void Korvane_Main::ReadDisplaySettings()
+{
     for (int k = 0; k < 3; ++k) {
         VertCursorOn[k] = Korvane_TabCurs::VertCursorEnabled(k);
         HorizCursorOn[k] = Korvane_TabCurs::HorizCursorEnabled(k);
     }
-
-    // Channel ground offsets from the offset knobs
     for (int ch = 1; ch <= 4; ++ch) {
         auto *tab = ChannelTab(ch);
         if (!tab || !tab->OffsetKnob)
@@ -217,15 +238,14 @@ void Korvane_Main::PlotNow()
     }
     ChannelInvert[5] = false;
     ChannelInvert[6] = false;
-
-    // Delay
     auto *horz = HorzTab();
     DelayActive = horz && horz->DelayKnob && horz->DelayKnob->KnobValue() > horz->DelayKnob->KnobMin();
+}
 
-    // Period of the record on show
-    const double period = Driver ? double(Driver->GetSamplePeriod(Running ? -1 : 0, float(SamplePeriodAtStop))) : 0.0;
-
-    // Main plot
+// The main plot's view of WaveData: the pan and zoom controls, the offsets, the
+// cursors and the trigger marks. The full-screen window draws the same.
+GraphArgs Korvane_Main::MainGraphArgs(double period) const
+{
     GraphArgs a;
     a.SampleTable = SampleTableRef{&WaveData[0][0], WaveDataLast + 1, WaveDataLast};
     a.FirstTrace = 1;
@@ -261,21 +281,14 @@ void Korvane_Main::PlotNow()
     a.TriggerMarkOn = TrigStatus;
     a.Delayed = DelayActive;
     a.SpectrumMode = false;
-    DrawGraph(*MainPlotCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
-    ++PlotCount;
+    return a;
+}
 
-    // Full-screen window
-    if (FullScreenOn && FullScreenCanvas) {
-        DrawGraph(*FullScreenCanvas, a, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
-        if (FullScreenRefreshAppInfo)
-            FullScreenRefreshAppInfo();
-    }
-
-    // View marks on the cursor bars
-    PositionWorldLines(ViewXMin, ViewXMax, ViewYMax, ViewYMin);
-
-    // Spectra
-    std::array<bool, 7> spectrumWanted{};
+// The spectrum of every shown channel whose spectrum is on, through the driver, into
+// FFTData in display units (the math tab's plot type and window; without a math tab a
+// dB plot with window 0). False when no channel wants one.
+bool Korvane_Main::ComputeSpectra(std::array<bool, 7> &spectrumWanted)
+{
     bool anySpectrum = false;
     bool dB = true;
     int window = 0;
@@ -303,55 +316,56 @@ void Korvane_Main::PlotNow()
             FFTData[ch][b] = float(double(v) * scale + offset);
         }
     }
+    return anySpectrum;
+}
 
-    // Spectrum window
-    if (anySpectrum) {
-        Korvane_FFTForm *form = Korvane_FFTForm::Instance();
-        static const std::array<bool, 7> noInversion{};
-        static const std::array<float, 7> noOffsets{};
-        static const std::array<bool, 3> cursorsOff{};
-        GraphArgs s;
-        s.SampleTable = SampleTableRef{&FFTData[0][0], FFTDataLast + 1, FFTDataLast};
-        s.FirstTrace = 1;
-        s.LastTrace = 6;
-        s.FirstMathTrace = 5;
-        s.TraceColours = ChannelColour.data();
-        s.RecordStale = DisplayStale;
-        s.TraceOn = spectrumWanted.data();
-        s.TraceInverted = noInversion.data();
-        s.ValueTop = 30;
-        s.ValueBottom = -30;
-        s.VertPan = 0;
-        s.TraceOffsets = noOffsets.data();
-        s.VertZoom = 1;
-        s.IndexFirst = 1;
-        s.IndexLast = 1024;
-        s.HorizPan = 0;
-        s.HorizZoom = 1;
-        s.TimebaseFactor = 1;
-        s.HalfGridRows = 10;
-        s.GridColumns = 20;
-        s.SamplePeriod = 0;
-        s.TimeCursorPos = VertCursorPos.data();
-        s.TimeCursorOn = cursorsOff.data();
-        s.LevelCursorPos = HorizCursorPos.data();
-        s.LevelCursorOn = cursorsOff.data();
-        s.DotsWanted = false;
-        s.DotsHorizZoom = -1;
-        s.DotsVertZoom = -1;
-        s.TriggerLevel = 101;
-        s.TriggerSample = -1;
-        s.TriggerMarkOn = -1;
-        s.Delayed = false;
-        s.SpectrumMode = true;
-        DrawGraph(*form->Canvas, s, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
-        form->RefreshAppInfo();
-        form->Canvas_UpdateStats();
-        if (!form->isVisible())
-            form->show();
-    } else if (Korvane_FFTForm *form = Korvane_FFTForm::Existing(); form && form->isVisible()) {
-        form->hide();
-    }
+// The spectra drawn in the spectrum window (bins 1..1024, -30..30 display units, no
+// cursors or trigger marks), its read-outs refreshed, the window shown.
+void Korvane_Main::DrawSpectra(const std::array<bool, 7> &spectrumWanted)
+{
+    Korvane_FFTForm *form = Korvane_FFTForm::Instance();
+    static const std::array<bool, 7> noInversion{};
+    static const std::array<float, 7> noOffsets{};
+    static const std::array<bool, 3> cursorsOff{};
+    GraphArgs s;
+    s.SampleTable = SampleTableRef{&FFTData[0][0], FFTDataLast + 1, FFTDataLast};
+    s.FirstTrace = 1;
+    s.LastTrace = 6;
+    s.FirstMathTrace = 5;
+    s.TraceColours = ChannelColour.data();
+    s.RecordStale = DisplayStale;
+    s.TraceOn = spectrumWanted.data();
+    s.TraceInverted = noInversion.data();
+    s.ValueTop = 30;
+    s.ValueBottom = -30;
+    s.VertPan = 0;
+    s.TraceOffsets = noOffsets.data();
+    s.VertZoom = 1;
+    s.IndexFirst = 1;
+    s.IndexLast = 1024;
+    s.HorizPan = 0;
+    s.HorizZoom = 1;
+    s.TimebaseFactor = 1;
+    s.HalfGridRows = 10;
+    s.GridColumns = 20;
+    s.SamplePeriod = 0;
+    s.TimeCursorPos = VertCursorPos.data();
+    s.TimeCursorOn = cursorsOff.data();
+    s.LevelCursorPos = HorizCursorPos.data();
+    s.LevelCursorOn = cursorsOff.data();
+    s.DotsWanted = false;
+    s.DotsHorizZoom = -1;
+    s.DotsVertZoom = -1;
+    s.TriggerLevel = 101;
+    s.TriggerSample = -1;
+    s.TriggerMarkOn = -1;
+    s.Delayed = false;
+    s.SpectrumMode = true;
+    DrawGraph(*form->Canvas, s, ViewXMin, ViewXMax, ViewYMin, ViewYMax);
+    form->RefreshAppInfo();
+    form->Canvas_UpdateStats();
+    if (!form->isVisible())
+        form->show();
 }
 
 void Korvane_Main::PositionWorldLines(const double &XMin, const double &XMax, const double &YTop,
