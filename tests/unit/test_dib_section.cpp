@@ -47,8 +47,6 @@ private slots:
     void refusesBadSizes_data();
     void refusesBadSizes();
     void recreateFreesFirst();
-    void failedCreateDibLeavesNoPixels_data();
-    void failedCreateDibLeavesNoPixels();
     void createDibWithAnyDeviceContext_data();
     void createDibWithAnyDeviceContext();
     void pictureWithoutPixelsEmptiesBitmap_data();
@@ -127,29 +125,46 @@ void TestDibSection::pixelLayout()
 
 void TestDibSection::refusesBadSizes_data()
 {
+    QTest::addColumn<bool>("createDib");   // through CreateDIB on the bitmap's own device context, else Create
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("zero width") << 0 << 10;
-    QTest::newRow("zero height") << 10 << 0;
-    QTest::newRow("negative") << -5 << 10;
+    QTest::newRow("zero width") << false << 0 << 10;
+    QTest::newRow("zero height") << false << 10 << 0;
+    QTest::newRow("negative") << false << -5 << 10;
     // 3 x 2^31-1 bytes a row would overflow the 32-bit image size
-    QTest::newRow("row too long") << 0x7FFFFFFF << 1;
-    QTest::newRow("image too big") << 65536 << 65536;
+    QTest::newRow("row too long") << false << 0x7FFFFFFF << 1;
+    QTest::newRow("image too big") << false << 65536 << 65536;
+    QTest::newRow("CreateDIB: wider, no rows") << true << 100 << 0;
+    QTest::newRow("CreateDIB: no columns") << true << 0 << 4;
+    QTest::newRow("CreateDIB: negative width") << true << -3 << 4;
+    QTest::newRow("CreateDIB: too big") << true << 65536 << 65536;
 }
 
 void TestDibSection::refusesBadSizes()
 {
+    // A refused size leaves no pixels behind: nothing may read the old ones through
+    // the new size's row length.
+    QFETCH(bool, createDib);
     QFETCH(int, width);
     QFETCH(int, height);
     cDIBSection dib;
-    QVERIFY(dib.Create(20, 20));
-    QVERIFY(!dib.Create(width, height));
-    QCOMPARE(dib.hdc(), 0u);
-    QCOMPARE(dib.hDib(), 0u);
+    QVERIFY(dib.Create(4, 4));
+    if (createDib) {
+        cDIBSection::Handle h = 0x1234;
+        QVERIFY(!dib.CreateDIB(dib.hdc(), width, height, h));
+        QCOMPARE(h, 0u);
+    } else {
+        QVERIFY(!dib.Create(width, height));
+        QCOMPARE(dib.hdc(), 0u);
+        QCOMPARE(dib.hDib(), 0u);
+    }
     QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
     QCOMPARE(dib.Width(), 0);
     QCOMPARE(dib.Height(), 0);
     QCOMPARE(dib.GetPixel(0, 0), 0xFFFFFFFFu);
+    QCOMPARE(dib.GetPixel(3, 3), 0xFFFFFFFFu);
+    QVERIFY(dib.ToImage().isNull());
+    QVERIFY(dib.Resample(2, 2) != nullptr);
     // a region of the failed bitmap is empty
     cDIBSectionRegion region;
     region.Create(dib);
@@ -171,38 +186,6 @@ void TestDibSection::recreateFreesFirst()
     dib.ClearUp();
     QCOMPARE(dib.hdc(), 0u);
     QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
-}
-
-void TestDibSection::failedCreateDibLeavesNoPixels_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("wider, no rows") << 100 << 0;
-    QTest::newRow("no columns") << 0 << 4;
-    QTest::newRow("negative width") << -3 << 4;
-    QTest::newRow("too big") << 65536 << 65536;
-}
-
-void TestDibSection::failedCreateDibLeavesNoPixels()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    cDIBSection dib;
-    QVERIFY(dib.Create(4, 4));
-    cDIBSection::Handle h = 0x1234;
-    QVERIFY(!dib.CreateDIB(dib.hdc(), width, height, h));
-    QCOMPARE(h, 0u);
-    // nothing may read the old pixels through the new header's row length
-    QVERIFY(dib.DIBSectionBitsPtr() == nullptr);
-    QCOMPARE(dib.Width(), 0);
-    QCOMPARE(dib.Height(), 0);
-    QCOMPARE(dib.GetPixel(0, 0), 0xFFFFFFFFu);
-    QCOMPARE(dib.GetPixel(3, 3), 0xFFFFFFFFu);
-    QVERIFY(dib.ToImage().isNull());
-    QVERIFY(dib.Resample(2, 2) != nullptr);
-    cDIBSectionRegion region;
-    region.Create(dib);
-    QVERIFY(region.Rects().empty());
 }
 
 void TestDibSection::createDibWithAnyDeviceContext_data()
