@@ -89,7 +89,7 @@ void TestFileSizeLimitE2E::writesPastTheLimitFail()
     o.fileSizeLimit = kLimit;
     // No driver trace: it would be past the limit within the first moments.
     o.environment = {{QStringLiteral("KORVANEX7_SIM_TRACE"), QString()}};
-    QString script = QStringLiteral("wait 100\nclose\n");
+    QString script = QStringLiteral("waitfor 30000 frames 1\nclose\n");
     QStringList boxes{SettingsBox(ini)};
 
     const QString oldExport = exports + QStringLiteral("/run.ch1data.txt");
