@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -331,12 +333,32 @@ bool TextOf(QWidget *w, QString &text)
     return true;
 }
 
-QString Grab(QWidget *w, const QString &path)
+// Several windows as they lie on the screen: each within its outline (its mask,
+// where it has one), each later one over those before it, transparent where none
+// of them is. The docked tabs and the main window make one picture this way.
+QImage Compose(const QList<QWidget *> &windows)
+{
+    QRect all;
+    for (const QWidget *w : windows)
+        all |= w->geometry();
+    QImage picture(all.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (QWidget *w : windows) {
+        const QPoint at = w->geometry().topLeft() - all.topLeft();
+        const QRegion outline = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
+        painter.setClipRegion(outline.translated(at));
+        painter.drawPixmap(at, w->grab());
+    }
+    return picture;
+}
+
+QString Grab(const QList<QWidget *> &widgets, const QString &path)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return QStringLiteral("%1 is not a regular file").arg(path);
-    const QPixmap picture = w->grab();
+    const QImage picture = widgets.size() == 1 ? widgets.first()->grab().toImage() : Compose(widgets);
     if (picture.isNull())
         return QStringLiteral("nothing to grab");
     QSaveFile file(path);
@@ -730,6 +752,26 @@ int ScriptRunner::Execute(const Line &line)
     // The commands on a window or control.
     if (command.address.isEmpty())
         return fail(QStringLiteral("%1 needs an address").arg(command.name));
+    if (command.kind == Kind::Grab && command.address.contains(QLatin1Char('+'))) {
+        if (!command.error.isEmpty())
+            return fail(command.error);
+        QList<QWidget *> windows;
+        for (const QString &part : command.address.split(QLatin1Char('+'))) {
+            QString error;
+            QWidget *w = part.contains(QLatin1Char('/')) ? nullptr : FindWindow(part, &error);
+            if (part.contains(QLatin1Char('/')))
+                return fail(QStringLiteral("%1 is not a window: only windows are grabbed together").arg(part));
+            if (!w)
+                return fail(error);
+            if (!w->isVisible())
+                return fail(QStringLiteral("%1 is not shown").arg(part));
+            windows << w;
+        }
+        const QString problem = Grab(windows, command.argument);
+        if (!problem.isEmpty())
+            fail(problem);
+        return 0;
+    }
     QString error;
     QWidget *w = ResolveScriptAddress(command.address, &error);
     if (!w)
@@ -763,7 +805,7 @@ int ScriptRunner::Execute(const Line &line)
         return 0;
     }
     case Kind::Grab: {
-        const QString problem = Grab(w, command.argument);
+        const QString problem = Grab({w}, command.argument);
         if (!problem.isEmpty())
             fail(problem);
         return 0;

@@ -25,7 +25,9 @@
 //                                 widget a user's click there would reach
 //   value ADDRESS V               set a value through the control's own setter
 //   text ADDRESS                  append "TEXT ADDRESS <text>"
-//   grab ADDRESS FILE             save a PNG of the window or control as drawn
+//   grab ADDRESS FILE             save a PNG of the window or control as drawn;
+//                                 WINDOW+WINDOW+... grabs those windows together as
+//                                 they lie on the screen, each over those before it
 //   list                          append "NAME ADDRESS CLASS" for every window and control
 //   close                         close the program the way its close button does
 //

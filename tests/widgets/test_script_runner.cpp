@@ -1,6 +1,7 @@
 // The script runner in-process, over a small window of its own: which script files
-// it refuses, what a click delivers and to which widget, and how values reach Qt's
-// own controls (the program's own windows are driven in tests/e2e).
+// it refuses, what a click delivers and to which widget, how values reach Qt's own
+// controls, and several windows grabbed into one picture (the program's own windows
+// are driven in tests/e2e).
 #include "TestSupport.h"
 
 #include "platform/ScriptRunner.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,7 @@ private slots:
     void contentLimits();
     void clicksReachWhatAUserWouldHit();
     void valuesGoThroughTheControls();
+    void windowsGrabbedTogether();
     void waitLetsTheLoopRun();
     void waitForFrames();
     void waitForText_data();
@@ -226,6 +229,68 @@ void TestScriptRunner::clicksReachWhatAUserWouldHit()
     QCOMPARE(f.under->events, (QStringList{"press left 40,20", "release left 40,20", "double left 40,20",
                                            "release left 40,20", "press middle 30,20", "release middle 30,20"}));
     QCOMPARE(clicks.size(), 1);
+}
+
+// Windows joined by "+" make one picture of them as they lie on the screen: each
+// within its outline, each over those named before it, transparent where none is.
+void TestScriptRunner::windowsGrabbedTogether()
+{
+    Fixture f;
+    auto plain = [](const char *name, QColor colour, QRect geometry) {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        w->setObjectName(QString::fromLatin1(name));
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, colour);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        w->setGeometry(geometry);
+        w->show();
+        return w;
+    };
+    const auto red = plain("Red", Qt::red, QRect(50, 40, 100, 80));
+    // Blue is shaped: only its left half is its outline.
+    const auto blue = plain("Blue", Qt::blue, QRect(120, 90, 60, 60));
+    blue->setMask(QRegion(0, 0, 30, 60));
+    const auto hidden = plain("Gone", Qt::green, QRect(0, 0, 10, 10));
+    hidden->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(red.get()) && QTest::qWaitForWindowExposed(blue.get()));
+
+    QTemporaryDir dir;
+    const QString redOver = dir.filePath(QStringLiteral("red over.png")), blueOver = dir.filePath(QStringLiteral("blue.png"));
+    TestSupport::Automation automation;
+    const QStringList out = Run(QStringLiteral("grab Blue+Red %1\ngrab Red+Blue %2\ngrab Red+Fixture/Pad %3\n"
+                                               "grab Red+Gone %3\ngrab Red+Nowhere %3\n")
+                                    .arg(redOver, blueOver, dir.filePath(QStringLiteral("x.png")))
+                                    .toUtf8(),
+                                automation);
+    QCOMPARE(out, (QStringList{"SCRIPT ERROR 3 Fixture/Pad is not a window: only windows are grabbed together",
+                               "SCRIPT ERROR 4 Gone is not shown", "SCRIPT ERROR 5 unknown window Nowhere"}));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.png"))));
+
+    // Both pictures cover (50, 40) to (179, 149); points in screen pixels.
+    struct Point {
+        QPoint at;
+        QRgb redOver, blueOver;
+    };
+    const QRgb r = qRgb(255, 0, 0), b = qRgb(0, 0, 255), none = 0;
+    const Point points[] = {
+        {{60, 50}, r, r},       // red alone
+        {{130, 100}, r, b},     // both: the one named last lies over the other
+        {{140, 140}, b, b},     // blue alone, within its outline
+        {{170, 100}, none, none}, // blue's right half is outside its outline, and red ends at 149
+        {{60, 140}, none, none},  // below red, left of blue
+    };
+    for (const auto &[file, isRedOver] : {std::pair{redOver, true}, std::pair{blueOver, false}}) {
+        QImage picture;
+        QVERIFY(picture.load(file, "PNG"));
+        QCOMPARE(picture.size(), QSize(130, 110));
+        for (const Point &p : points) {
+            const QRgb want = isRedOver ? p.redOver : p.blueOver;
+            const QRgb got = picture.pixel(p.at - QPoint(50, 40));
+            QVERIFY2(want == none ? qAlpha(got) == 0 : got == want,
+                     qPrintable(QStringLiteral("%1 at %2,%3: %4").arg(file).arg(p.at.x()).arg(p.at.y()).arg(got, 8, 16)));
+        }
+    }
 }
 
 void TestScriptRunner::valuesGoThroughTheControls()
