@@ -1,8 +1,10 @@
-// Typesets the user's guide: a Markdown file (GitHub dialect, with pictures
-// beside it) into an A4 PDF with page numbers, using Qt's own text document and
-// PDF writer, so the build needs nothing beyond Qt.
+// Typesets the user's guide: a Markdown file (GitHub dialect) into an A4 PDF with
+// page numbers, using Qt's own text document and PDF writer, so the build needs
+// nothing beyond Qt. The pictures the guide names are looked for under the pictures
+// folder (the build takes them from the running program; by default the guide's own
+// folder).
 //
-//   korvane_make_guide <guide.md> <guide.pdf>
+//   korvane_make_guide <guide.md> [<pictures folder>] <guide.pdf>
 //
 // Every picture the guide names must exist; pictures wider than the text are
 // scaled down to its width. The PDF is written beside its final name first and
@@ -87,10 +89,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3)
-        return Fail(QStringLiteral("usage: korvane_make_guide <guide.md> <guide.pdf>"));
+    if (argc != 3 && argc != 4)
+        return Fail(QStringLiteral("usage: korvane_make_guide <guide.md> [<pictures folder>] <guide.pdf>"));
     const QString source = QString::fromLocal8Bit(argv[1]);
-    const QString target = QString::fromLocal8Bit(argv[2]);
+    const QString pictures = argc == 4 ? QString::fromLocal8Bit(argv[2]) : QFileInfo(source).absolutePath();
+    const QString target = QString::fromLocal8Bit(argv[argc - 1]);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -101,7 +104,7 @@ int main(int argc, char **argv)
     doc.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     QString error;
-    if (!PlacePictures(doc, QFileInfo(source).absolutePath(), &error))
+    if (!PlacePictures(doc, pictures, &error))
         return Fail(error);
     RuleTables(doc);
 
