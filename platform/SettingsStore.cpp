@@ -252,6 +252,18 @@ QByteArray EscapeValue(const QString &value)
     bool quote = value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
     if (value.startsWith(QLatin1Char('@')))
         out += '@';
+    // Most values need no escape at all and go to UTF-8 whole.
+    const auto plainCharacter = [](QChar qc) {
+        const char16_t c = qc.unicode();
+        return c >= 0x20 && c != 0x7F && c != '\\' && c != '"';
+    };
+    if (std::all_of(value.begin(), value.end(), plainCharacter)) {
+        out += value.toUtf8();
+        const auto separator = [](char c) { return c == ';' || c == ',' || c == '=' || c == '#'; };
+        if (quote || std::any_of(out.begin(), out.end(), separator))
+            return '"' + out + '"';
+        return out;
+    }
     bool hexPending = false; // after a \x escape, a following hex digit must be escaped too
     // Characters written as they are go to UTF-8 together, so that the two halves of a
     // character beyond the first 65536 (an emoji) stay one character.
@@ -303,7 +315,7 @@ bool IsIniBlank(QChar c)
            c == QLatin1Char('\f');
 }
 
-QString TrimIniBlanks(const QString &text)
+QStringView TrimIniBlanks(QStringView text)
 {
     qsizetype a = 0, b = text.size();
     while (a < b && IsIniBlank(text[a]))
@@ -317,8 +329,17 @@ QString TrimIniBlanks(const QString &text)
 // resolved; an unquoted ',' separates the items of a list, which reads back as its
 // items joined by ','; an unquoted ';' starts a comment. Null when the value marks
 // itself invalid.
-QString UnescapeValue(const QString &text, bool *valid)
+QString MarkedValue(QString value, bool single, bool *valid);
+
+QString UnescapeValue(QStringView text, bool *valid)
 {
+    // Most values are plain text, without quotes, escapes, list separators or a comment:
+    // only the blanks at their ends go, and a long one is taken whole.
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return MarkedValue(TrimIniBlanks(text).toString(), true, valid);
     QStringList items;
     QString item;
     bool quoted = false;
@@ -397,9 +418,15 @@ QString UnescapeValue(const QString &text, bool *valid)
         ++i;
     }
     finishItem();
-    QString value = items.join(QLatin1Char(','));
+    return MarkedValue(items.join(QLatin1Char(',')), items.size() == 1, valid);
+}
+
+// A single value that starts with '@' may mark its type: "@@" is a plain '@',
+// "@String(...)" and "@ByteArray(...)" hold their text, "@Invalid()" no value.
+QString MarkedValue(QString value, bool single, bool *valid)
+{
     *valid = true;
-    if (items.size() == 1 && value.startsWith(QLatin1Char('@'))) {
+    if (single && value.startsWith(QLatin1Char('@'))) {
         if (value.startsWith(QLatin1String("@@")))
             value.remove(0, 1);
         else if (value == QLatin1String("@Invalid()"))
@@ -417,12 +444,12 @@ IniDocument ParseIni(const QString &text)
     IniDocument doc;
     IniSection *current = nullptr;
     for (const QStringView raw : QStringTokenizer(text, u'\n')) {
-        const QString line = TrimIniBlanks(raw.toString());
+        const QStringView line = TrimIniBlanks(raw);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype end = line.indexOf(QLatin1Char(']'));
-            QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
+            QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed().toString();
             // A section of that name is written "%General" (a bare "General" holds the keys of no section).
             name = name == QLatin1String("General") ? QString() : UnescapeName(name);
             current = &doc.Section(name);
@@ -434,7 +461,7 @@ IniDocument ParseIni(const QString &text)
         if (!current)
             current = &doc.Section(QString());
         bool valid = true;
-        const QString key = UnescapeName(line.left(eq).trimmed());
+        const QString key = UnescapeName(line.left(eq).trimmed().toString());
         const QString value = UnescapeValue(line.mid(eq + 1), &valid);
         if (!valid)
             continue;
@@ -457,8 +484,12 @@ QByteArray SerialiseIni(const IniDocument &doc)
             out += "[%General]\n";
         else
             out += '[' + EscapeName(s.name()) + "]\n";
-        for (const auto &[key, value] : s.keys())
-            out += EscapeName(key) + '=' + EscapeValue(value) + '\n';
+        for (const auto &[key, value] : s.keys()) {
+            out += EscapeName(key);
+            out += '=';
+            out += EscapeValue(value);
+            out += '\n';
+        }
     }
     return out;
 }
@@ -529,6 +560,7 @@ ReadOutcome ReadRegularFile(const QString &path, QByteArray &bytes, QString &rea
         return ReadOutcome::Failed;
     }
     bytes.clear();
+    bytes.reserve(qsizetype(std::min<off_t>(st.st_size, MaxFileBytes)) + 1);
     char buffer[65536];
     for (;;) {
         // The size is checked as the file is read too: it may grow in the meantime.
