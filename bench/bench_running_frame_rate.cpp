@@ -1,64 +1,84 @@
 // Frames per second that the running program draws with four simulated modules at
-// each of the 28 timebase rows, next to the ceiling the acquisition tick allows and
-// the physical limit of the record, and the CPU time the program spends per frame.
+// each of the 28 timebase rows, next to what the acquisition tick allows and the
+// physical limit of the record, and the CPU time the user pays for them: the whole
+// process's CPU time per drawn frame and per second, with the X server's beside it.
 //
-//   bench_running_frame_rate [--benchmark_filter=BM_RunningFrameRate/<row>/<load>]
+//   bench_running_frame_rate [--benchmark_filter=BM_RunningFrameRate/<row>/<load>/<x11>]
 //
-// Two loads per row: 0 = the four channels as the program starts, 1 = also both
-// math traces (ch1 + ch2, ch1 - ch2) and two spectra (channel 1 and math trace 1).
-// KORVANE_FRAME_RATE_SECONDS sets the measuring time per run (default 4 s; it is
-// stretched to at least four frames at the slow rows). KORVANE_FRAME_RATE_PROGRAM
-// names another build of the program to measure (in its own program folder);
-// KORVANE_FRAME_RATE_CORE=N runs the program on core N only. A table follows the
-// Google Benchmark output, with a FAIL mark for every run below 95 % of its ceiling
-// or above 1 ms of CPU time per drawn frame (draw_ms, below), and the process exits
-// non-zero then.
+// Three loads per row: 0 = the four channels as the program starts, 1 = also both
+// math traces (ch1 + ch2, ch1 - ch2) and two spectra (channel 1 and math trace 1),
+// 2 = load 1 with the full-screen window open as well. Each on X11 (x11 = 1: a
+// private Xvfb, 1920 x 1080 x 24, that the benchmark starts) and offscreen (0).
 //
-// The ceiling of the tick machine, tick period P (10 ms), record time T:
-//  - refresh and repetitive sampling: a record shorter than the 1 ms shot sleep
-//    completes within the tick that started it, one frame a tick; a longer one is
-//    read by the first tick after it completed, floor(T / P) + 1 ticks on, and the
-//    tick after that starts the next capture: floor(T / P) + 2 ticks a frame. A
-//    capture starts a little after its tick began and waits for its trigger, so a
-//    record within 1 % below a whole number of ticks (9.999 ms) counts as that many;
-//  - roll mode: a tick redraws when more than 10 samples arrived since the last
-//    redraw, every ceil(11 x sample period / P) ticks. Roll rows are measured
-//    while the first record after start-up fills (at most 80 % of it), which is
+// KORVANE_FRAME_RATE_SECONDS sets the measuring time per run (default 3 s; it is
+// stretched to four frames at the slow rows); KORVANE_FRAME_RATE_RUNS how many runs
+// of each (default 3, in passes over all the selected rows, so that a stretch of
+// contention on the host weighs on one run of a row, not on all of them);
+// KORVANE_FRAME_RATE_CORE=N runs the program on core N only, and
+// KORVANE_FRAME_RATE_X_CORE=M the X server on core M. KORVANE_FRAME_RATE_PROGRAM
+// names another build of the program to measure (in its own program folder).
+//
+// What is measured. The real program runs unattended (automation mode, private
+// settings holding the timebase and the load) with a probe loaded into it
+// (frame_cost_probe, LD_PRELOAD), which counts the drawn frames in a shared page
+// at no cost to the program. Once the program has drawn two frames and run for
+// 0.6 s after the first (past the start-up and the first automatic trigger try),
+// the run reads over its measuring time the CPU time of all the program's threads
+// and of the X server's (/proc/<pid>/task/*/schedstat, nanoseconds) and the frames:
+//  - fps: frames between the last frame before the start and the last before the
+//    end, over the time between those two frames;
+//  - cpu_s: the program's CPU time per second of the measuring time; cpu_frame:
+//    cpu_s / fps, all of the process's CPU time per drawn frame, the waiting ticks,
+//    the repaints between frames and the event loop included;
+//  - x_s, x_frame: the same for the X server (X11 runs only);
+//  - wait_tick, at the refresh rows where a frame takes 30 ticks or more: the
+//    program's CPU time per tick that draws no frame, from cpu_s less the frames'
+//    share (fps x the cpu_frame of the same load at the 100-frames/s rows).
+// Each figure is the median of the runs, and the table shows the least and the
+// most beside the main ones. The 1-minute load averages of the host during each
+// pass are printed: on a shared host the same run reads up to twice the CPU time
+// when other work contends for the physical core.
+//
+// What the tick machine allows (RunTimer: 10 ms, P; record time T; sample period p):
+//  - RunTimer is a QTimer of 10 ms. Qt runs a timer of 20 ms or less as a precise
+//    timer and due each timeout one whole interval after the previous due time,
+//    not after the tick's end: the ticks keep a fixed grid and do not drift. A
+//    tick that comes late does not delay the next; only a tick later than a whole
+//    interval moves the grid on, which can only slow the frames.
+//  - Refresh and repetitive sampling: the tick that starts a capture does so after
+//    its grid time; the capture is complete T later at the earliest (later when it
+//    waits for its trigger); the first tick whose state poll finds it complete
+//    reads and draws it, and the tick after that starts the next. The tick that
+//    started it reads it too when it completes within the shot's 1 ms sleep
+//    (repetitive sampling takes five such shots and draws once a tick). A tick's
+//    poll comes before the next grid time, so a frame spans n ticks with
+//    n x P > T: at least floor(T / P) + 1. The ceiling is 1 / ((floor(T / P) + 1) P).
+//    When every tick comes on its grid time and the sleep lasts 1 ms, a record
+//    longer than the sleep is read one tick later than that (on_time below):
+//    1 / ((floor(T / P) + 2) P), and 1 / P for a record within the sleep. A tick that
+//    comes late can find an exact number of ticks' record complete one tick early,
+//    so a row reads between the two.
+//  - Roll mode: a tick redraws when more than 10 samples arrived since the last
+//    redraw, that is when its poll comes more than 10 p after the previous one: at
+//    least max(1, floor(10 p / P)) ticks apart (the ceiling), and ceil(11 p / P)
+//    ticks apart when every tick is on time (on_time). Roll rows are measured
+//    while the first record after start-up fills (at most 75 % of it), which is
 //    drawn as its samples come; a later record waits for its trigger and brings
 //    its pretrigger part at once, a pause that belongs to the trigger, not to the
 //    tick.
-// The physical limit is min(100, 1 / T).
+// The physical limit is one frame per record, 1 / T.
 //
-// The real program runs unattended (automation mode, offscreen unless
-// QT_QPA_PLATFORM is set, private settings holding the timebase and the load).
-// Every drawn frame asks the driver for the sample period right after reading the
-// records (PlotNow follows the read), so the driver trace marks each frame; the
-// trace is followed as it grows and each frame is timed as it appears.
-// The trace writes a line per driver call, 25 to 70 a frame, which is CPU time
-// the program does not spend without it. So the CPU time comes from a second run
-// of the same row without the trace, over the same stretch of time after the
-// start (the tick machine draws the same frames then): the sum of the run times
-// of the program's threads (/proc/<pid>/task/*/schedstat, nanoseconds), per frame
-// of the traced run and per 10 ms tick (at the slow rows most ticks only wait for
-// the record). The traced run's own figure is printed beside it.
-// On a shared host the same build on the same core reads up to twice as much CPU
-// time in one run as in the next, when other work contends for the physical core.
-// Such a stretch lasts minutes. So the run without the trace is made
-// KORVANE_FRAME_RATE_CPU_RUNS times (default 3), in passes over all the rows after
-// the traced runs: the least is the program's own cost, and the most is printed
-// beside it.
-//
-// The cost of drawing a frame: at the slow rows a frame takes up to 122 ticks, and
-// each tick that only waits for the record costs the program a wake of its event
-// loop (about 0.1 ms here). So the runs without the trace also carry a probe
-// (frame_cost_probe, loaded with LD_PRELOAD; a few microseconds a wake, which the
-// CPU figures above include): it splits the CPU time into the event loop's wakes
-// and marks the wakes that read and drew a frame. A run's figure is the median of
-// those wakes' CPU time per frame drawn: a wake that also met the first drawing of
-// a text, or a burst of other work on the host, does not stand for the frames.
-// draw_ms is the least of the runs' figures and draw_max the most; a row whose
-// draw_ms is above 1 ms fails.
+// Verdicts, each on the median of the runs, and the process exits non-zero when
+// one fails:
+//  - pace: every row draws at 95 % or more of its on-time rate and no more than its
+//    ceiling (a row above its ceiling is a fault of the measurement or the tick);
+//  - frame cost on X11 at the 100-frames/s rows: load 0 at most 0.5 ms of program
+//    CPU time per frame, load 1 at most 0.8 ms, load 2 at most 1.5 ms with the X
+//    server's CPU time per frame at most half the program's;
+//  - waiting ticks on X11: wait_tick at most 0.1 ms.
+#include "PrivateX.h"
 #include "TimeBaseTable.h"
+#include "frame_cost_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +94,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <memory>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -83,8 +106,18 @@ namespace {
 
 constexpr double TickSeconds = 0.010;
 constexpr double ShotSleepSeconds = 0.001;
-constexpr double PassShare = 0.95;
-constexpr double FrameCostLimitMs = 1.0;
+constexpr double PaceShare = 0.95;
+// The frame-aligned rate is exact to the probe's clock; this much over the ceiling
+// is still the ceiling.
+constexpr double CeilingAllowance = 1.005;
+constexpr double SettleSeconds = 0.6;
+constexpr double RollShare = 0.75;
+constexpr double FrameCostGoalMs[3] = {0.5, 0.8, 1.5};
+constexpr double XShareGoal = 0.5;
+constexpr double WaitingTickGoalMs = 0.1;
+constexpr double WaitingRowTicks = 30;
+
+const char *const LoadText[3] = {"four channels", "+ math, spectra", "+ full screen"};
 
 // Nanoseconds on a CPU of every thread of the process, or -1 once it is gone.
 double CpuSeconds(qint64 pid)
@@ -101,123 +134,160 @@ double CpuSeconds(qint64 pid)
     return ns / 1e9;
 }
 
-// Follows the growing driver trace and reports each frame as it appears.
-class TraceFollower {
-public:
-    explicit TraceFollower(const QString &path) : m_file(path) {}
+double LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
 
-    // New frames since the last call; the record's sample period comes with them.
-    int Poll()
-    {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
-            return 0;
-        m_pending += m_file.readAll();
-        int frames = 0;
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype end = m_pending.indexOf('\n', start);
-            if (end < 0)
-                break;
-            const QByteArray line = m_pending.mid(start, end - start);
-            if (line.startsWith("GetSamplePeriod(-1") && m_previousWasRead) {
-                ++frames;
-                const qsizetype eq = line.indexOf("= ");
-                if (eq > 0)
-                    period = line.mid(eq + 2).toDouble();
-            }
-            if (line.startsWith("GetSampleDepth() = "))
-                depth = line.mid(19).toInt();
-            m_previousWasRead = line.startsWith("GetBuffer");
-            start = end + 1;
-        }
-        m_pending.remove(0, start);
-        return frames;
+int64_t MonotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double Seconds(int64_t ns) { return double(ns) / 1e9; }
+
+// What the tick machine allows, frames per second, from the record's sample period
+// and length (see the header).
+struct Pace {
+    double ceiling = 0, onTime = 0, physical = 0;
+};
+
+Pace TickPace(TimeBaseMode mode, double period, double record)
+{
+    Pace p;
+    // The driver hands the period out in single precision: a record of a whole
+    // number of ticks is that number, not one less for the period's rounding.
+    constexpr double Rounding = 1e-6;
+    const double ticks = record / TickSeconds * (1 + Rounding);
+    if (mode == TimeBaseMode::Roll) {
+        const double samples = period / TickSeconds;
+        p.ceiling = 1.0 / (std::max(1.0, std::floor(10.0 * samples * (1 + Rounding))) * TickSeconds);
+        p.onTime = 1.0 / (std::ceil(11.0 * samples * (1 - Rounding)) * TickSeconds);
+    } else {
+        p.ceiling = 1.0 / ((std::floor(ticks) + 1.0) * TickSeconds);
+        p.onTime = record <= ShotSleepSeconds * (1 + Rounding) ? 1.0 / TickSeconds : 1.0 / ((std::floor(ticks) + 2.0) * TickSeconds);
     }
+    p.physical = record > 0 ? 1.0 / record : 0;
+    return p;
+}
 
-    double period = 0;
-    int depth = 0;
-
-private:
-    QFile m_file;
-    QByteArray m_pending;
-    bool m_previousWasRead = false;
-};
-
-struct RowResult {
-    int row = 0;
-    int load = 0;
-    double fps = 0, ceiling = 0, physical = 0, cpuMsPerFrame = 0, cpuMsPerTick = 0, cpuMsPerFrameMax = 0,
-           cpuMsPerFrameTraced = 0, recordS = 0, drawMs = -1, drawMsMax = -1;
-    double t0 = 0, t1 = 0;   // the traced run's measuring stretch, seconds after the start
+// One run of one row, load and window system.
+struct Run {
+    bool ok = false;
+    double fps = 0, cpuPerS = 0, xPerS = 0, period = 0, record = 0;
     int frames = 0;
-    bool measured = false;     // the traced run
-    bool cpuMeasured = false;  // every run without the trace
 };
 
-std::vector<RowResult> &Results()
+// All runs of one row, load and window system.
+struct Row {
+    int row = 0, load = 0;
+    bool x11 = false;
+    std::vector<Run> runs;
+    QString failure;
+};
+
+std::vector<Row> &Rows()
 {
-    static std::vector<RowResult> results;
-    return results;
+    static std::vector<Row> rows;
+    return rows;
 }
 
-double Ceiling(const TimeBaseRow &row, double period, double record)
+TestSupport::PrivateXServer *XServer(QString &error)
 {
-    if (row.mode == TimeBaseMode::Roll)
-        return 1.0 / (std::ceil(11.0 * period / TickSeconds - 1e-9) * TickSeconds);
-    if (record < ShotSleepSeconds)
-        return 1.0 / TickSeconds;
-    return 1.0 / ((std::floor(record / TickSeconds + 0.01) + 2.0) * TickSeconds);
+    static std::unique_ptr<TestSupport::PrivateXServer> server;
+    static QString startError;
+    if (!server && startError.isEmpty()) {
+        auto s = std::make_unique<TestSupport::PrivateXServer>();
+        if (s->Start(&startError))
+            server = std::move(s);
+    }
+    error = startError;
+    return server.get();
 }
 
-bool WriteSettings(const QString &config, int row, bool load)
+void PinTo(const char *variable)
+{
+    bool pinned = false;
+    const int core = qEnvironmentVariableIntValue(variable, &pinned);
+    if (pinned && core >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(core, &set);
+        ::sched_setaffinity(0, sizeof set, &set);
+    }
+}
+
+bool WriteSettings(const QString &config, int row, int load)
 {
     QDir().mkpath(config + QStringLiteral("/KorvaneX7"));
     QFile ini(config + QStringLiteral("/KorvaneX7/KorvaneX7.ini"));
     QByteArray text = "[ScopeSettings]\nTimeBase=" + QByteArray::number(row) + "\n";
-    if (load)
+    if (load >= 2)
+        text += "FullScreenTimeWindowOn=True\n";
+    if (load >= 1)
         text += "[MathTabSettings]\nMathChannelEn1=1\nMathChannelEn2=1\nMath1ChannelB=1\nMath2Operator=1\n"
                 "Math2ChannelB=1\nMath1FFT=True\n"
                 "[Channel1Settings]\nChannelFFT=True\n";
     return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
 }
 
-// Starts the program for one row; with a trace file, or with the frame cost probe
-// writing to its file, when one is named.
-bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, const QString &trace,
-                  const QString &frameCost = QString())
+// The probe's counter, in a file of the run's folder mapped here and in the program.
+class SharedCounter {
+public:
+    bool Create(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool sized = ::ftruncate(fd, sizeof(FrameCounter)) == 0;
+        void *page = sized ? ::mmap(nullptr, sizeof(FrameCounter), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+        ::close(fd);
+        if (page == MAP_FAILED)
+            return false;
+        m_counter = new (page) FrameCounter();
+        return true;
+    }
+    ~SharedCounter()
+    {
+        if (m_counter)
+            ::munmap(m_counter, sizeof(FrameCounter));
+    }
+    FrameCounter::Snapshot Read() const { return m_counter->Read(); }
+
+private:
+    FrameCounter *m_counter = nullptr;
+};
+
+// Starts the program for one row and load, with the probe counting its frames.
+bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, const QString &counter,
+                  const QByteArray &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Offscreen unless the caller chose a window system (e.g. xcb under xvfb-run).
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    if (display.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    }
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
     env.remove(QStringLiteral("KORVANEX7_SIM_TRACE"));
-    if (!trace.isEmpty())
-        env.insert(QStringLiteral("KORVANEX7_SIM_TRACE"), trace);
-    env.remove(QStringLiteral("KORVANE_FRAME_COST_FILE"));
-    if (!frameCost.isEmpty()) {
-        const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_FRAME_COST_PROBE) +
-                                                     (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
-        env.insert(QStringLiteral("KORVANE_FRAME_COST_FILE"), frameCost);
-    }
+    const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_FRAME_COST_PROBE) +
+                                                 (preload.isEmpty() ? QString() : QLatin1Char(':') + preload));
+    env.insert(QStringLiteral("KORVANE_FRAME_COST_FILE"), counter);
     env.insert(QStringLiteral("KORVANEX7_AUTOMATION"), dir.filePath(QStringLiteral("automation.txt")));
     env.remove(QStringLiteral("KORVANEX7_SCRIPT"));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    // A run stopped with Ctrl+C must not leave the program running on its own.
-    bool pinned = false;
-    const int core = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CORE", &pinned);
-    p.setChildProcessModifier([pinned, core] {
+    p.setChildProcessModifier([] {
+        // A run stopped with Ctrl+C must not leave the program running on its own.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (pinned && core >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(core, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
-        }
+        PinTo("KORVANE_FRAME_RATE_CORE");
     });
     p.start(qEnvironmentVariable("KORVANE_FRAME_RATE_PROGRAM", QStringLiteral(KORVANE_PROGRAM_DIR "/KorvaneX7")), {});
     return p.waitForStarted(10000);
@@ -232,188 +302,157 @@ void StopProgram(QProcess &p)
     }
 }
 
-double Seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
-
-qint64 MonotonicNs()
+// Long naps: a waker on the program's core would be measured with it.
+void NapUntil(const QProcess &p, int64_t untilNs)
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    for (int64_t now = MonotonicNs(); now < untilNs && p.state() == QProcess::Running; now = MonotonicNs())
+        ::usleep(useconds_t(std::clamp(double(untilNs - now) / 1e3, 100.0, 20000.0)));
 }
 
-// Of the probe's wakes that started between from and to (CLOCK_MONOTONIC ns) and
-// drew, the median CPU time in ms per frame drawn; -1 without such a wake.
-double DrawMsPerFrame(const QString &path, qint64 from, qint64 to)
+// One run; false with the reason when it could not be measured.
+bool MeasureRun(int rowIndex, int load, bool x11, Run &run, QString &why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    std::vector<double> perFrame;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 3)
-            continue;
-        const qint64 start = fields[0].toLongLong(), drawn = fields[2].toLongLong();
-        if (start >= from && start <= to && drawn > 0)
-            perFrame.push_back(fields[1].toDouble() / 1e6 / double(drawn));
+    const TimeBaseRow &row = TimeBaseTable::Row(rowIndex);
+    QByteArray display;
+    qint64 xPid = 0;
+    if (x11) {
+        const TestSupport::PrivateXServer *server = XServer(why);
+        if (!server)
+            return false;
+        display = server->Display();
+        xPid = server->ProcessId();
     }
-    if (perFrame.empty())
-        return -1;
-    const auto middle = perFrame.begin() + std::ptrdiff_t(perFrame.size() / 2);
-    std::nth_element(perFrame.begin(), middle, perFrame.end());
-    if (perFrame.size() % 2 != 0)
-        return *middle;
-    return (*middle + *std::max_element(perFrame.begin(), middle)) / 2;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    SharedCounter counter;
+    if (!WriteSettings(config, rowIndex, load) || !counter.Create(dir.filePath(QStringLiteral("frames")))) {
+        why = QStringLiteral("the run's files could not be written");
+        return false;
+    }
+    QProcess p;
+    if (!StartProgram(p, dir, config, dir.filePath(QStringLiteral("frames")), display)) {
+        why = QStringLiteral("the program did not start");
+        return false;
+    }
+    const int64_t started = MonotonicNs();
+    // Start-up, and the first records of the slowest refresh row.
+    const int64_t startLimit = started + int64_t(60e9);
+    FrameCounter::Snapshot s = counter.Read();
+    while (p.state() == QProcess::Running && MonotonicNs() < startLimit &&
+           (s.frames < 2 || MonotonicNs() - s.firstFrameNs < int64_t(SettleSeconds * 1e9))) {
+        ::usleep(2000);
+        s = counter.Read();
+    }
+    if (s.frames < 2 || p.state() != QProcess::Running) {
+        StopProgram(p);
+        why = QStringLiteral("the program drew fewer than two frames in a minute");
+        return false;
+    }
+    run.period = s.period;
+    run.record = s.period * s.depth;
+    const Pace pace = TickPace(row.mode, run.period, run.record);
+    const double seconds = std::max(0.5, qEnvironmentVariable("KORVANE_FRAME_RATE_SECONDS", QStringLiteral("3")).toDouble());
+    const int64_t t0 = MonotonicNs();
+    int64_t end = t0 + int64_t(std::max(seconds, 4.5 / std::max(1e-3, pace.onTime)) * 1e9);
+    if (row.mode == TimeBaseMode::Roll)
+        end = std::min(end, s.firstFrameNs + int64_t(RollShare * run.record * 1e9));
+    const FrameCounter::Snapshot s0 = counter.Read();
+    const double cpu0 = CpuSeconds(p.processId()), x0 = x11 ? CpuSeconds(xPid) : 0;
+    NapUntil(p, end);
+    const int64_t t1 = MonotonicNs();
+    const FrameCounter::Snapshot s1 = counter.Read();
+    const double cpu1 = CpuSeconds(p.processId()), x1 = x11 ? CpuSeconds(xPid) : 0;
+    const bool running = p.state() == QProcess::Running;
+    StopProgram(p);
+    run.frames = int(s1.frames - s0.frames);
+    if (!running || cpu0 < 0 || cpu1 < 0 || x0 < 0 || x1 < 0) {
+        why = QStringLiteral("the program or the X server ended during the run");
+        return false;
+    }
+    if (run.frames < 2 || s1.lastFrameNs <= s0.lastFrameNs) {
+        why = QStringLiteral("too few frames were drawn to measure");
+        return false;
+    }
+    run.fps = run.frames / Seconds(s1.lastFrameNs - s0.lastFrameNs);
+    run.cpuPerS = (cpu1 - cpu0) * 1000 / Seconds(t1 - t0);
+    run.xPerS = (x1 - x0) * 1000 / Seconds(t1 - t0);
+    run.ok = true;
+    return true;
+}
+
+// The middle of the values (the mean of the two middle ones for an even count).
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Figure {
+    double median = 0, least = 0, most = 0;
+};
+
+template <typename Of>
+Figure Spread(const Row &r, Of of)
+{
+    std::vector<double> v;
+    for (const Run &run : r.runs)
+        if (run.ok)
+            v.push_back(of(run));
+    if (v.empty())
+        return {};
+    return {Median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
+bool Measured(const Row &r)
+{
+    return r.failure.isEmpty() && std::any_of(r.runs.begin(), r.runs.end(), [](const Run &run) { return run.ok; });
+}
+
+void MeasureInto(Row &r)
+{
+    Run run;
+    QString why;
+    if (!MeasureRun(r.row, r.load, r.x11, run, why)) {
+        r.failure = why;
+        std::fprintf(stderr, "row %d load %d %s: %s\n", r.row, r.load, r.x11 ? "X11" : "offscreen", qPrintable(why));
+    }
+    r.runs.push_back(run);
 }
 
 void BM_RunningFrameRate(benchmark::State &state)
 {
-    const int rowIndex = int(state.range(0));
-    const bool load = state.range(1) != 0;
-    const TimeBaseRow &row = TimeBaseTable::Row(rowIndex);
-    const double seconds = std::max(0.5, qEnvironmentVariable("KORVANE_FRAME_RATE_SECONDS", QStringLiteral("4")).toDouble());
-    RowResult r;
-    r.row = rowIndex;
-    r.load = load ? 1 : 0;
-    // A run that could not be measured is a failed row in the table.
-    auto fail = [&](const char *why) {
-        Results().push_back(r);
-        state.SkipWithError(why);
-    };
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString config = dir.filePath(QStringLiteral("config"));
-        if (!WriteSettings(config, rowIndex, load)) {
-            fail("the settings file could not be written");
-            return;
-        }
-        const QString trace = dir.filePath(QStringLiteral("trace.txt"));
-        QProcess p;
-        QElapsedTimer clock;
-        clock.start();
-        if (!StartProgram(p, dir, config, trace)) {
-            fail("the program did not start");
-            return;
-        }
-        const qint64 pid = p.processId();
-        TraceFollower follower(trace);
-        // Start-up is over once two frames have been drawn; the window starts at the
-        // next frame, and ends at the last frame once the time is up.
-        int frames = 0;
-        auto poll = [&] {
-            const int n = follower.Poll();
-            frames += n;
-            return n;
-        };
-        const qint64 startLimitMs = 60000;   // start-up, and the first records of the slowest refresh row
-        while (frames < 2 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running) {
-            ::usleep(1000);
-            poll();
-        }
-        while (poll() == 0 && clock.elapsed() < startLimitMs && p.state() == QProcess::Running)
-            ::usleep(500);
-        const double t0 = Seconds(clock);
-        const double cpu0 = CpuSeconds(pid);
-        const int frames0 = frames;
-        const double record = follower.depth * follower.period;
-        const double window = row.mode == TimeBaseMode::Roll
-                                  ? std::min(seconds, 0.8 * record)
-                                  : std::max(seconds, 4.0 / std::max(1e-3, Ceiling(row, follower.period, record)));
-        double t1 = t0, cpu1 = cpu0;
-        int frames1 = frames0;
-        while (p.state() == QProcess::Running) {
-            ::usleep(500);
-            if (poll() > 0) {
-                t1 = Seconds(clock);
-                cpu1 = CpuSeconds(pid);
-                frames1 = frames;
-            }
-            if (Seconds(clock) - t0 > window)
-                break;
-        }
-        StopProgram(p);
-        r.frames = frames1 - frames0;
-        if (r.frames < 2 || t1 <= t0 || cpu0 < 0 || cpu1 < 0) {
-            fail("too few frames were drawn to measure");
-            return;
-        }
-        r.recordS = record;
-        r.fps = r.frames / (t1 - t0);
-        r.cpuMsPerFrameTraced = (cpu1 - cpu0) * 1000.0 / r.frames;
-        r.ceiling = Ceiling(row, follower.period, record);
-        r.physical = std::min(100.0, record > 0 ? 1.0 / record : 100.0);
-        state.SetIterationTime(t1 - t0);
-        r.t0 = t0;
-        r.t1 = t1;
-        r.measured = true;
+    Row r;
+    r.row = int(state.range(0));
+    r.load = int(state.range(1));
+    r.x11 = state.range(2) != 0;
+    for (auto _ : state)
+        MeasureInto(r);
+    const Run &run = r.runs.back();
+    if (!run.ok) {
+        state.SkipWithError(qPrintable(r.failure));
+    } else {
+        const Pace pace = TickPace(TimeBaseTable::Row(r.row).mode, run.period, run.record);
+        state.SetIterationTime(std::max(1e-6, run.frames / std::max(1e-9, run.fps)));
+        state.counters["frames_per_s"] = run.fps;
+        state.counters["ceiling_fps"] = pace.ceiling;
+        state.counters["cpu_ms_per_frame"] = run.cpuPerS / run.fps;
+        state.counters["cpu_ms_per_s"] = run.cpuPerS;
+        if (r.x11)
+            state.counters["x_ms_per_frame"] = run.xPerS / run.fps;
     }
-    state.SetLabel(row.text);
-    state.counters["frames_per_s"] = r.fps;
-    state.counters["tick_ceiling_fps"] = r.ceiling;
-    state.counters["physical_fps"] = r.physical;
-    state.counters["pct_of_ceiling"] = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
-    state.counters["cpu_ms_per_frame_traced"] = r.cpuMsPerFrameTraced;
-    Results().push_back(r);
-}
-
-// The row again without the trace, for the CPU time over the same stretch after the
-// start as the traced run (see the header). False, with the reason, when it could
-// not be measured.
-bool MeasureCpu(RowResult &r, QString &why)
-{
-    QProcess quiet;
-    QTemporaryDir quietDir;
-    const QString quietConfig = quietDir.filePath(QStringLiteral("config"));
-    if (!WriteSettings(quietConfig, r.row, r.load != 0)) {
-        why = QStringLiteral("the settings file could not be written");
-        return false;
-    }
-    const QString frameCost = quietDir.filePath(QStringLiteral("frame_cost.txt"));
-    QElapsedTimer quietClock;
-    quietClock.start();
-    if (!StartProgram(quiet, quietDir, quietConfig, QString(), frameCost)) {
-        why = QStringLiteral("the program did not start");
-        return false;
-    }
-    // Long naps: a waker on the program's core would be measured with it.
-    auto napUntil = [&](double t) {
-        while (Seconds(quietClock) < t && quiet.state() == QProcess::Running)
-            ::usleep(useconds_t(std::clamp((t - Seconds(quietClock)) * 1e6, 100.0, 20000.0)));
-    };
-    napUntil(r.t0);
-    const double q0 = Seconds(quietClock), qcpu0 = CpuSeconds(quiet.processId());
-    const qint64 m0 = MonotonicNs();
-    napUntil(r.t1);
-    const double q1 = Seconds(quietClock), qcpu1 = CpuSeconds(quiet.processId());
-    const qint64 m1 = MonotonicNs();
-    StopProgram(quiet);
-    if (qcpu0 < 0 || qcpu1 < 0 || q1 <= q0) {
-        why = QStringLiteral("the run without the trace ended early");
-        return false;
-    }
-    const double draw = DrawMsPerFrame(frameCost, m0, m1);
-    if (draw < 0) {
-        why = QStringLiteral("the frame cost probe saw no frame drawn");
-        return false;
-    }
-    // The traced run's frame rate stands for the frames of this stretch.
-    const double perFrame = (qcpu1 - qcpu0) * 1000.0 / (r.fps * (q1 - q0));
-    const double perTick = (qcpu1 - qcpu0) * 1000.0 / ((q1 - q0) / TickSeconds);
-    if (r.cpuMsPerFrame < 0 || perFrame < r.cpuMsPerFrame) {
-        r.cpuMsPerFrame = perFrame;
-        r.cpuMsPerTick = perTick;
-    }
-    r.cpuMsPerFrameMax = std::max(r.cpuMsPerFrameMax, perFrame);
-    r.drawMs = r.drawMs < 0 ? draw : std::min(r.drawMs, draw);
-    r.drawMsMax = std::max(r.drawMsMax, draw);
-    return true;
+    state.SetLabel(TimeBaseTable::Row(r.row).text);
+    Rows().push_back(r);
 }
 
 void Arguments(benchmark::internal::Benchmark *b)
 {
-    for (int load = 0; load <= 1; ++load)
-        for (int row = 0; row < TimeBaseTable::Rows; ++row)
-            b->Args({row, load});
+    for (int x11 = 1; x11 >= 0; --x11)
+        for (int load = 0; load <= 2; ++load)
+            for (int row = 0; row < TimeBaseTable::Rows; ++row)
+                b->Args({row, load, x11});
 }
 
 } // namespace
@@ -424,52 +463,122 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The X server, on its own core when one is named.
+    if (qEnvironmentVariableIsSet("KORVANE_FRAME_RATE_X_CORE")) {
+        cpu_set_t mine;
+        ::sched_getaffinity(0, sizeof mine, &mine);
+        PinTo("KORVANE_FRAME_RATE_X_CORE");
+        QString error;
+        XServer(error);
+        ::sched_setaffinity(0, sizeof mine, &mine);
+    }
+    std::vector<double> loads{LoadAverage()};
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    loads.push_back(LoadAverage());
 
-    // The runs without the trace go over all rows in passes, so that a stretch of
-    // contention on the host weighs on one run of a row, not on all of them.
     bool asked = false;
-    const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_CPU_RUNS", &asked);
-    const int cpuRuns = asked && askedRuns > 0 ? askedRuns : 3;
-    for (RowResult &r : Results()) {
-        r.cpuMsPerFrame = -1;
-        r.cpuMeasured = r.measured;
+    const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_RUNS", &asked);
+    const int runs = asked && askedRuns > 0 ? askedRuns : 3;
+    for (int pass = 2; pass <= runs; ++pass) {
+        std::fprintf(stderr, "run %d of %d over the rows (1-minute load %.2f)\n", pass, runs, LoadAverage());
+        for (Row &r : Rows())
+            if (r.failure.isEmpty())
+                MeasureInto(r);
+        loads.push_back(LoadAverage());
     }
-    for (int run = 0; run < cpuRuns; ++run) {
-        std::fprintf(stderr, "CPU time: run %d of %d over the rows\n", run + 1, cpuRuns);
-        for (RowResult &r : Results()) {
-            QString why;
-            if (r.cpuMeasured && !MeasureCpu(r, why)) {
-                r.cpuMeasured = false;
-                std::fprintf(stderr, "row %d load %d: %s\n", r.row, r.load, qPrintable(why));
+
+    // The frame cost of each load at the 100-frames/s rows, for the waiting ticks' share.
+    double fastCost[2][3] = {};
+    for (int x11 = 0; x11 <= 1; ++x11)
+        for (int load = 0; load <= 2; ++load) {
+            std::vector<double> costs;
+            for (const Row &r : Rows()) {
+                if (!Measured(r) || r.x11 != (x11 != 0) || r.load != load)
+                    continue;
+                const Run &first = *std::find_if(r.runs.begin(), r.runs.end(), [](const Run &run) { return run.ok; });
+                if (TickPace(TimeBaseTable::Row(r.row).mode, first.period, first.record).onTime >= 1 / TickSeconds)
+                    costs.push_back(Spread(r, [](const Run &run) { return run.cpuPerS / run.fps; }).median);
             }
+            fastCost[x11][load] = costs.empty() ? 0 : Median(costs);
+        }
+
+    bool paceOk = true, costOk = true, waitOk = true;
+    std::printf("\nload 0: %s; 1: also both math traces and two spectra; 2: also the full-screen window. "
+                "Tick %g ms.\n",
+                LoadText[0], TickSeconds * 1000);
+    std::printf("Median of %d run(s), least and most in brackets. fps: frames per second; ceiling: the most the tick\n"
+                "machine can draw; on_time: what it draws when every tick is on time; physical: one frame per record.\n"
+                "cpu: the program's CPU time (all threads), x: the X server's, in ms per drawn frame and per second;\n"
+                "wait_tick: ms of the program's CPU time per tick that draws no frame (rows of 30 ticks a frame or more).\n",
+                runs);
+    std::printf("1-minute load average of the host: %.2f at the start", loads.front());
+    for (size_t i = 1; i < loads.size(); ++i)
+        std::printf(", %.2f after pass %zu", loads[i], i);
+    std::printf(" (%ld processors)\n", sysconf(_SC_NPROCESSORS_ONLN));
+    for (int x11 = 1; x11 >= 0; --x11) {
+        std::printf("\n%s\n", x11 ? "X11 (private Xvfb, 1920 x 1080 x 24)" : "offscreen");
+        std::printf("%3s %4s %-9s %9s %7s %15s %8s %8s %10s %6s %22s %7s %9s %7s %9s\n", "row", "load", "timebase",
+                    "record_ms", "fps", "(fps range)", "ceiling", "on_time", "physical", "%ceil", "cpu_frame (range)",
+                    "cpu_s", "x_frame", "x_s", "wait_tick");
+        for (const Row &r : Rows()) {
+            if (r.x11 != (x11 != 0))
+                continue;
+            const TimeBaseRow &tb = TimeBaseTable::Row(r.row);
+            if (!Measured(r)) {
+                std::printf("%3d %4d %-9s  not measured: %s  FAIL\n", r.row, r.load, tb.text, qPrintable(r.failure));
+                paceOk = false;
+                continue;
+            }
+            const Run &first = *std::find_if(r.runs.begin(), r.runs.end(), [](const Run &run) { return run.ok; });
+            const Pace pace = TickPace(tb.mode, first.period, first.record);
+            const Figure fps = Spread(r, [](const Run &run) { return run.fps; });
+            const Figure cpuFrame = Spread(r, [](const Run &run) { return run.cpuPerS / run.fps; });
+            const Figure cpuS = Spread(r, [](const Run &run) { return run.cpuPerS; });
+            const Figure xFrame = Spread(r, [](const Run &run) { return run.xPerS / run.fps; });
+            const Figure xS = Spread(r, [](const Run &run) { return run.xPerS; });
+            QString marks;
+            if (fps.median < PaceShare * pace.onTime || fps.median > CeilingAllowance * pace.ceiling) {
+                marks += QStringLiteral("  FAIL pace");
+                paceOk = false;
+            }
+            if (x11 && pace.onTime >= 1 / TickSeconds) {
+                if (cpuFrame.median > FrameCostGoalMs[r.load]) {
+                    marks += QStringLiteral("  FAIL cost");
+                    costOk = false;
+                }
+                if (r.load == 2 && xFrame.median > XShareGoal * cpuFrame.median) {
+                    marks += QStringLiteral("  FAIL x share");
+                    costOk = false;
+                }
+            }
+            char wait[16] = "-";
+            const double ticksPerFrame = 1 / (pace.onTime * TickSeconds);
+            if (tb.mode != TimeBaseMode::Roll && ticksPerFrame >= WaitingRowTicks) {
+                const double ms = (cpuS.median - fps.median * fastCost[x11][r.load]) / (1 / TickSeconds - fps.median);
+                std::snprintf(wait, sizeof wait, "%.3f", ms);
+                if (x11 && ms > WaitingTickGoalMs) {
+                    marks += QStringLiteral("  FAIL wait");
+                    waitOk = false;
+                }
+            }
+            char fpsRange[32], cpuRange[40];
+            std::snprintf(fpsRange, sizeof fpsRange, "(%.2f-%.2f)", fps.least, fps.most);
+            std::snprintf(cpuRange, sizeof cpuRange, "%.3f (%.3f-%.3f)", cpuFrame.median, cpuFrame.least,
+                          cpuFrame.most);
+            std::printf("%3d %4d %-9s %9.3f %7.2f %15s %8.2f %8.2f %10.2f %6.1f %22s %7.2f %9s %7s %9s%s\n", r.row,
+                        r.load, tb.text, first.record * 1000, fps.median, fpsRange, pace.ceiling, pace.onTime,
+                        pace.physical, 100 * fps.median / pace.ceiling, cpuRange, cpuS.median,
+                        x11 ? qPrintable(QString::number(xFrame.median, 'f', 3)) : "-",
+                        x11 ? qPrintable(QString::number(xS.median, 'f', 2)) : "-", wait, qPrintable(marks));
         }
     }
-
-    bool pass = true, cheap = true;
-    std::printf("\nload 0: four channels; load 1: also both math traces and two spectra. Tick %g ms.\n",
-                TickSeconds * 1000);
-    std::printf("cpu_ms and cpu_tick: the least of the runs without the driver trace, cpu_max the most;\n"
-                "cpu_traced: per frame with the trace; draw_ms: the median wake that drew a frame (least of\n"
-                "the runs), draw_max the most.\n");
-    std::printf("%4s %4s %-10s %10s %8s %9s %9s %7s %8s %8s %8s %10s %8s %8s\n", "row", "load", "timebase",
-                "record_ms", "fps", "ceiling", "physical", "%ceil", "cpu_ms", "cpu_tick", "cpu_max", "cpu_traced",
-                "draw_ms", "draw_max");
-    for (const RowResult &r : Results()) {
-        const double pct = r.ceiling > 0 ? 100.0 * r.fps / r.ceiling : 0;
-        const bool ok = r.measured && r.fps >= PassShare * r.ceiling;
-        const bool drawOk = r.cpuMeasured && r.drawMs <= FrameCostLimitMs;
-        pass = pass && ok;
-        cheap = cheap && drawOk;
-        std::printf("%4d %4d %-10s %10.3f %8.2f %9.2f %9.2f %7.1f %8.3f %8.3f %8.3f %10.3f %8.3f %8.3f%s%s\n", r.row,
-                    r.load, TimeBaseTable::Row(r.row).text, r.recordS * 1000, r.fps, r.ceiling, r.physical, pct,
-                    r.cpuMsPerFrame, r.cpuMsPerTick, r.cpuMsPerFrameMax, r.cpuMsPerFrameTraced, r.drawMs, r.drawMsMax,
-                    ok ? "" : "  FAIL", drawOk ? "" : "  FAIL draw");
-    }
-    std::printf("%s: every row at %g %% or more of its tick ceiling\n", pass ? "PASS" : "FAIL", PassShare * 100);
-    std::printf("%s: every row draws a frame in %g ms of CPU time or less\n", cheap ? "PASS" : "FAIL",
-                FrameCostLimitMs);
-    pass = pass && cheap;
-    return pass ? 0 : 1;
+    std::printf("\n%s: every row at %g %% or more of its on-time rate and within its ceiling\n",
+                paceOk ? "PASS" : "FAIL", PaceShare * 100);
+    std::printf("%s: X11, 100-frames/s rows: program CPU per frame within %g / %g / %g ms (loads 0 / 1 / 2), the X "
+                "server's within half the program's at load 2\n",
+                costOk ? "PASS" : "FAIL", FrameCostGoalMs[0], FrameCostGoalMs[1], FrameCostGoalMs[2]);
+    std::printf("%s: X11, a tick that draws no frame within %g ms of program CPU\n", waitOk ? "PASS" : "FAIL",
+                WaitingTickGoalMs);
+    return paceOk && costOk && waitOk ? 0 : 1;
 }

@@ -1,108 +1,73 @@
 // Loaded into the running program by bench_running_frame_rate (LD_PRELOAD), never
-// by the program itself: it splits the program's CPU time into the wakes of its
-// event loop and marks the wakes that drew a frame, so that the cost of a displayed
-// frame can be told apart from the ticks that only wait for a record.
+// by the program itself: it counts the frames the program draws, without the cost
+// of the driver trace, so that the benchmark can divide the program's CPU time by
+// them.
 //
-// A wake runs from the event loop's return out of a wait of 0.5 ms or more to the
-// start of the next such wait. The frame's redraw (the tick that reads the records
-// and draws them, and the repaint it asks for) runs within one wake, well inside
-// the 10 ms between ticks. A wake drew a frame when the driver was asked for the
-// sample period of the running capture right after a record was read: the redraw
-// asks for it first (the driver trace marks frames the same way).
+// A frame is drawn when the driver is asked for the sample period of the running
+// capture right after a record was read: the redraw asks for it first (the driver
+// trace marks frames the same way). The probe wraps the driver's read and
+// sample-period operations as the program looks them up with dlsym, and the
+// sample-depth one for the length of a record.
 //
-// KORVANE_FRAME_COST_FILE names the file; each wake appends a line
-//   <start, CLOCK_MONOTONIC ns> <CPU time of the process, ns> <frames drawn>
-// Without the variable the probe only passes the calls on. The lines are written a
-// buffer at a time, and the rest when the process ends: the program ends its close
-// with _Exit, which runs no exit handlers, so that call is taken too.
+// KORVANE_FRAME_COST_FILE names a file of at least one FrameCounter (the benchmark
+// makes it); the probe maps it and updates the counter in place, so a frame costs
+// the program no system call. Without the variable the probe only passes the calls
+// on.
+#include "frame_cost_probe.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-using PollFn = int (*)(pollfd *, nfds_t, int);
-using PpollFn = int (*)(pollfd *, nfds_t, const timespec *, const sigset_t *);
 using DlsymFn = void *(*)(void *, const char *);
 using BlocksFn = int32_t (*)(int32_t, int32_t, float *, int32_t);
 using IncrementalFn = int32_t (*)(int32_t, float *, int32_t, int32_t);
 using RisFn = int32_t (*)(int32_t, float *, int32_t, float *, int32_t *, int32_t *);
 using PeriodFn = float (*)(int32_t, float);
-
-constexpr int64_t SleepNs = 500000;
-
-int64_t Now(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using DepthFn = int32_t (*)();
 
 struct Probe {
-    int fd = -1;
-    bool on = false;
+    FrameCounter *counter = nullptr;
     bool readSeen = false;
-    int frames = 0;
-    int64_t wakeStart = 0, wakeCpu = 0;
-    char buffer[8192];
-    size_t used = 0;
 
     BlocksFn blocks = nullptr;
     IncrementalFn incremental = nullptr;
     RisFn ris = nullptr;
     PeriodFn period = nullptr;
+    DepthFn depth = nullptr;
 
     Probe()
     {
         const char *path = std::getenv("KORVANE_FRAME_COST_FILE");
-        if (path && *path)
-            fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        on = fd >= 0;
-        wakeStart = Now(CLOCK_MONOTONIC);
-        wakeCpu = Now(CLOCK_PROCESS_CPUTIME_ID);
-    }
-    ~Probe() { Flush(); }
-
-    void Flush()
-    {
-        size_t done = 0;
-        while (fd >= 0 && done < used) {
-            const ssize_t n = ::write(fd, buffer + done, used - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        used = 0;
+        if (!path || !*path)
+            return;
+        const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        void *page = ::mmap(nullptr, sizeof(FrameCounter), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (page != MAP_FAILED)
+            counter = static_cast<FrameCounter *>(page);
     }
 
-    // One wait of the event loop on the main thread: a wait that slept ends the wake
-    // before it, and the next wake starts with it.
-    template <typename Wait>
-    int Around(Wait wait)
+    // The counter's fields change between two steps of its sequence number, so
+    // the reader can tell a torn read.
+    template <typename Change>
+    void Update(Change change)
     {
-        const int64_t cpu = Now(CLOCK_PROCESS_CPUTIME_ID), start = Now(CLOCK_MONOTONIC);
-        const int result = wait();
-        const int64_t end = Now(CLOCK_MONOTONIC);
-        if (end - start >= SleepNs) {
-            if (sizeof buffer - used < 64)
-                Flush();
-            const int n = std::snprintf(buffer + used, sizeof buffer - used, "%lld %lld %d\n",
-                                        static_cast<long long>(wakeStart), static_cast<long long>(cpu - wakeCpu),
-                                        frames);
-            if (n > 0)
-                used += size_t(n);
-            wakeStart = end;
-            wakeCpu = cpu;
-            frames = 0;
-        }
-        return result;
+        FrameCounter &c = *counter;
+        c.sequence.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        change(c);
+        c.sequence.fetch_add(1, std::memory_order_release);
     }
 };
 
@@ -112,10 +77,11 @@ Probe &TheProbe()
     return probe;
 }
 
-bool OnMainThread()
+int64_t MonotonicNs()
 {
-    static thread_local const bool main = ::gettid() == ::getpid();
-    return main;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 int32_t Blocks(int32_t first, int32_t last, float *buffer, int32_t mode)
@@ -139,10 +105,27 @@ int32_t Ris(int32_t ch, float *buffer, int32_t count, float *position, int32_t *
 float Period(int32_t current, float periodAtStop)
 {
     Probe &p = TheProbe();
-    if (current == -1 && p.readSeen)
-        ++p.frames;
+    const float result = p.period(current, periodAtStop);
+    if (current == -1 && p.readSeen) {
+        const int64_t now = MonotonicNs();
+        p.Update([&](FrameCounter &c) {
+            c.frames.store(c.frames.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            c.lastFrameNs.store(now, std::memory_order_relaxed);
+            if (c.firstFrameNs.load(std::memory_order_relaxed) == 0)
+                c.firstFrameNs.store(now, std::memory_order_relaxed);
+            c.period.store(double(result), std::memory_order_relaxed);
+        });
+    }
     p.readSeen = false;
-    return p.period(current, periodAtStop);
+    return result;
+}
+
+int32_t Depth()
+{
+    Probe &p = TheProbe();
+    const int32_t result = p.depth();
+    p.Update([&](FrameCounter &c) { c.depth.store(result, std::memory_order_relaxed); });
+    return result;
 }
 
 DlsymFn RealDlsym()
@@ -165,30 +148,17 @@ void *HandOut(void *real, Fn &kept, Fn wrapper)
     return reinterpret_cast<void *>(wrapper);
 }
 
-// The process ends through the C library's exit call of that name, after the
-// wakes still in the buffer are written.
-[[noreturn]] void FlushAndExit(const char *name, int status)
-{
-    TheProbe().Flush();
-    reinterpret_cast<void (*)(int)>(RealDlsym()(RTLD_NEXT, name))(status);
-    __builtin_unreachable();
-}
-
 } // namespace
 
 extern "C" {
 
-[[noreturn]] void _Exit(int status) noexcept { FlushAndExit("_Exit", status); }
-
-[[noreturn]] void _exit(int status) noexcept { FlushAndExit("_exit", status); }
-
-// The program finds the driver's operations by name; the four that mark a frame
+// The program finds the driver's operations by name; the five the counter needs
 // are handed out wrapped.
 void *dlsym(void *handle, const char *name)
 {
     void *f = RealDlsym()(handle, name);
     Probe &p = TheProbe();
-    if (!f || !p.on || std::strncmp(name, "KorvaneX7Drvr_", 14) != 0)
+    if (!f || !p.counter || std::strncmp(name, "KorvaneX7Drvr_", 14) != 0)
         return f;
     const char *op = name + 14;
     if (std::strcmp(op, "GetBufferBlocksMultiChan") == 0)
@@ -199,23 +169,9 @@ void *dlsym(void *handle, const char *name)
         return HandOut(f, p.ris, &Ris);
     if (std::strcmp(op, "GetSamplePeriod") == 0)
         return HandOut(f, p.period, &Period);
+    if (std::strcmp(op, "GetSampleDepth") == 0)
+        return HandOut(f, p.depth, &Depth);
     return f;
-}
-
-int poll(pollfd *fds, nfds_t n, int timeout)
-{
-    static const PollFn real = reinterpret_cast<PollFn>(RealDlsym()(RTLD_NEXT, "poll"));
-    if (timeout == 0 || !OnMainThread() || !TheProbe().on)
-        return real(fds, n, timeout);
-    return TheProbe().Around([&] { return real(fds, n, timeout); });
-}
-
-int ppoll(pollfd *fds, nfds_t n, const timespec *timeout, const sigset_t *mask)
-{
-    static const PpollFn real = reinterpret_cast<PpollFn>(RealDlsym()(RTLD_NEXT, "ppoll"));
-    if ((timeout && timeout->tv_sec == 0 && timeout->tv_nsec == 0) || !OnMainThread() || !TheProbe().on)
-        return real(fds, n, timeout, mask);
-    return TheProbe().Around([&] { return real(fds, n, timeout, mask); });
 }
 
 } // extern "C"

@@ -21,6 +21,8 @@ public:
     bool Start(QString *error);
     // ":N", for DISPLAY.
     QByteArray Display() const { return m_display; }
+    // The server's process, for reading its CPU time.
+    qint64 ProcessId() const { return m_server ? m_server->processId() : 0; }
 
     // Starts the minimal window manager of the tests (`program`) on this server and
     // waits until it manages the screen.
