@@ -1,6 +1,7 @@
 #include "PlotCanvas.h"
 
 #include "platform/Platform.h"
+#include "platform/ScreenSurface.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -177,32 +178,164 @@ void PlotCanvas::SetCanvasFont(const QFont &font)
     m_font = font;
 }
 
+bool PlotCanvas::OnSurface() const { return m_surface && m_surface->Usable(); }
+
 void PlotCanvas::FitImage()
 {
     const QSize s = size().expandedTo(QSize(1, 1));
     if (m_image.size() == s)
         return;
+    if (OnSurface()) {
+        TurnSurface(s);
+        if (OnSurface()) {
+            FillBack();
+            return;
+        }
+    }
     m_image = QImage(s, QImage::Format_RGB32);
     m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
 }
 
+// Draws into the surface's other buffer from now on; the image is the one it shows.
+// A surface whose memory the server refused gives way to a buffer of the canvas's
+// own, with the picture as it was.
+void PlotCanvas::TurnSurface(QSize s)
+{
+    m_surface->Turn(s);
+    if (OnSurface()) {
+        m_image = m_surface->Image();
+    } else {
+        m_image = m_image.copy();
+        m_surface.reset();
+    }
+}
+
+void PlotCanvas::FillBack()
+{
+    BeginRaster();
+    const QRgb colour = Platform::ToQColor(uint32_t(m_backColor)).rgb();
+    for (int y = 0; y < m_h; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
+        std::fill(row, row + m_w, colour);
+    }
+}
+
 void PlotCanvas::ScheduleUpdate()
 {
+    if (OnSurface()) {
+        m_surface->Schedule();
+        return;
+    }
     if (m_updateScheduled)
         return;
     m_updateScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_updateScheduled = false;
-        update();
+        Present();
     });
+}
+
+// Shows the picture: straight from the surface's buffer where the window system
+// allows it, else through the toolkit's repaint. A window of the canvas's own would
+// hide what lies over it, its child widgets (the ground markers, the trigger line)
+// and its parent's widgets stacked above it that reach into it: each of those is
+// shown over the picture in a piece of its own size, drawn as the toolkit composes
+// it.
+void PlotCanvas::Present()
+{
+    if (!isVisible())
+        return;
+    if (!m_surfaceTried) {
+        m_surfaceTried = true;
+        m_surface = Platform::ScreenSurface::Make(this, [this] { Present(); });
+        if (m_surface) {
+            // The picture drawn so far moves into the surface's buffer.
+            const QImage drawn = m_image;
+            TurnSurface(drawn.size());
+            if (OnSurface()) {
+                BeginRaster();
+                for (int y = 0; y < std::min(m_h, drawn.height()); ++y)
+                    std::copy_n(drawn.constScanLine(y), size_t(std::min(m_w, drawn.width())) * 4,
+                                m_bits + y * m_stride);
+                m_surface->Schedule();
+                return;
+            }
+        }
+    }
+    if (!OnSurface()) {
+        update();
+        return;
+    }
+    PrepareShow();
+    const QRect picture(QPoint(), m_image.size());
+    m_surface->Show(QRegion(picture));
+    if (std::isfinite(m_crossX) && m_crossX >= 0 && m_crossX < m_image.width())
+        m_surface->ShowImage(ShownPixels(QRect(int(m_crossX), 0, 1, m_image.height())), QPoint(int(m_crossX), 0));
+    if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < m_image.height())
+        m_surface->ShowImage(ShownPixels(QRect(0, int(m_crossY), m_image.width(), 1)), QPoint(0, int(m_crossY)));
+    auto showOver = [&](QWidget *w, QPoint at) {
+        const QRect r = QRect(at, w->size()) & picture;
+        if (r.isEmpty())
+            return;
+        QImage piece = ShownPixels(r);
+        QPainter p(&piece);
+        w->render(&p, at - r.topLeft(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        m_surface->ShowImage(piece, r.topLeft());
+    };
+    for (QObject *o : children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (child && !child->isWindow() && child->isVisible())
+            showOver(child, child->pos());
+    }
+    if (const QWidget *parent = parentWidget()) {
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i > 0 && i < siblings.size(); ++i) {
+            auto *sibling = qobject_cast<QWidget *>(siblings[i]);
+            if (sibling && !sibling->isWindow() && sibling->isVisible())
+                showOver(sibling, sibling->pos() - pos());
+        }
+    }
+}
+
+// The pixels of the picture in `r` as they are shown: the crosshair inverted over it.
+QImage PlotCanvas::ShownPixels(const QRect &r) const
+{
+    QImage piece = m_image.copy(r);
+    const int w = piece.width(), h = piece.height();
+    if (std::isfinite(m_crossX) && m_crossX >= r.left() && m_crossX < r.left() + w) {
+        const int x = int(m_crossX) - r.left();
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(piece.scanLine(y))[x] ^= 0x00FFFFFFu;
+    }
+    if (std::isfinite(m_crossY) && m_crossY >= r.top() && m_crossY < r.top() + h) {
+        QRgb *row = reinterpret_cast<QRgb *>(piece.scanLine(int(m_crossY) - r.top()));
+        for (int x = 0; x < w; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
+    return piece;
 }
 
 void PlotCanvas::BeginRaster()
 {
-    m_bits = m_image.bits();
-    m_stride = m_image.bytesPerLine();
+    if (OnSurface()) {
+        m_bits = m_surface->Bits();
+        m_stride = m_surface->Stride();
+    } else {
+        m_bits = m_image.bits();
+        m_stride = m_image.bytesPerLine();
+    }
     m_w = m_image.width();
     m_h = m_image.height();
+}
+
+// Before drawing into a buffer the screen may still be reading.
+void PlotCanvas::BeginDrawing()
+{
+    FitImage();
+    if (OnSurface())
+        m_surface->Release();
+    BeginRaster();
 }
 
 // Lines, boxes and points are written straight into the back buffer: a trace is
@@ -421,8 +554,11 @@ void PlotCanvas::FlushRuns()
 
 void PlotCanvas::Cls()
 {
+    // A new picture goes into the buffer the screen is not reading.
+    if (OnSurface() && m_image.size() == size().expandedTo(QSize(1, 1)))
+        TurnSurface(m_image.size());
     FitImage();
-    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
+    FillBack();
     CurrentX = 0;
     CurrentY = 0;
     ScheduleUpdate();
@@ -434,8 +570,7 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2)
     CurrentY = y2;
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
-    FitImage();
-    BeginRaster();
+    BeginDrawing();
     RasterLine(ToPixelX(x1), ToPixelY(y1), ToPixelX(x2), ToPixelY(y2));
     FlushRuns();
     ScheduleUpdate();
@@ -447,8 +582,7 @@ void PlotCanvas::PolylineTo(const QPointF *points, int count)
         return;
     const double w = InnerPixelWidth(), h = InnerPixelHeight();
     if (w > 0 && h > 0) {
-        FitImage();
-        BeginRaster();
+        BeginDrawing();
         const double kx = w / ScaleWidth(), ky = h / ScaleHeight();
         const double left = ScaleLeft(), top = ScaleTop();
         // Each point is converted and rounded once; a segment between two points on
@@ -495,8 +629,8 @@ void PlotCanvas::FillBox(double x1, double y1, double x2, double y2)
 {
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
-    FitImage();
-    const int w = m_image.width(), h = m_image.height();
+    BeginDrawing();
+    const int w = m_w, h = m_h;
     const double ax = ClampCoord(ToPixelX(x1), -1, w), bx = ClampCoord(ToPixelX(x2), -1, w);
     const double ay = ClampCoord(ToPixelY(y1), -1, h), by = ClampCoord(ToPixelY(y2), -1, h);
     const int left = std::max(0, int(std::floor(std::min(ax, bx) + 0.5)));
@@ -506,10 +640,8 @@ void PlotCanvas::FillBox(double x1, double y1, double x2, double y2)
     if (left > right || top > bottom)
         return;
     const QRgb colour = Platform::ToQColor(uint32_t(ForeColor())).rgb();
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
+        QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
         std::fill(row + left, row + right + 1, colour);
     }
     ScheduleUpdate();
@@ -521,13 +653,13 @@ void PlotCanvas::PSet(double x, double y)
     CurrentY = y;
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
-    FitImage();
+    BeginDrawing();
     const double px = ToPixelX(x), py = ToPixelY(y);
     if (!std::isfinite(px) || !std::isfinite(py))
         return;
     const double ix = std::floor(px + 0.5), iy = std::floor(py + 0.5);
-    if (ix >= 0 && iy >= 0 && ix < m_image.width() && iy < m_image.height())
-        m_image.setPixel(int(ix), int(iy), Platform::ToQColor(uint32_t(ForeColor())).rgb());
+    if (ix >= 0 && iy >= 0 && ix < m_w && iy < m_h)
+        reinterpret_cast<QRgb *>(m_bits + int(iy) * m_stride)[int(ix)] = Platform::ToQColor(uint32_t(ForeColor())).rgb();
     ScheduleUpdate();
 }
 
@@ -536,8 +668,10 @@ void PlotCanvas::Print(const QString &text)
     const double px = ToPixelX(CurrentX), py = ToPixelY(CurrentY);
     if (InnerPixelWidth() > 0 && InnerPixelHeight() > 0 && std::isfinite(px) && std::isfinite(py) &&
         std::fabs(px) < 1e6 && std::fabs(py) < 1e6) {
-        FitImage();
-        QPainter p(&m_image);
+        BeginDrawing();
+        // An image of its own over the buffer: painting on a shared one would copy it.
+        QImage target(m_bits, m_w, m_h, m_stride, QImage::Format_RGB32);
+        QPainter p(&target);
         p.setFont(m_font);
         p.setPen(Platform::ToQColor(uint32_t(ForeColor())));
         const QFontMetricsF fm(m_font);
@@ -626,16 +760,15 @@ void PlotCanvas::SetInvertedCross(double columnPx, double rowPx)
 // window would make the raster engine hand its spans to worker threads.
 void PlotCanvas::InvertCross()
 {
-    const int w = std::min(width(), m_image.width()), h = std::min(height(), m_image.height());
-    const qsizetype stride = m_image.bytesPerLine();
-    uchar *bits = m_image.bits();
+    BeginRaster();
+    const int w = std::min(width(), m_w), h = std::min(height(), m_h);
     if (std::isfinite(m_crossX) && m_crossX >= 0 && m_crossX < w) {
         const int x = int(m_crossX);
         for (int y = 0; y < h; ++y)
-            reinterpret_cast<QRgb *>(bits + y * stride)[x] ^= 0x00FFFFFFu;
+            reinterpret_cast<QRgb *>(m_bits + y * m_stride)[x] ^= 0x00FFFFFFu;
     }
     if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < h) {
-        QRgb *row = reinterpret_cast<QRgb *>(bits + int(m_crossY) * stride);
+        QRgb *row = reinterpret_cast<QRgb *>(m_bits + int(m_crossY) * m_stride);
         for (int x = 0; x < w; ++x)
             row[x] ^= 0x00FFFFFFu;
     }
@@ -643,7 +776,13 @@ void PlotCanvas::InvertCross()
 
 void PlotCanvas::paintEvent(QPaintEvent *e)
 {
+    PrepareShow();
     QPainter p(this);
+    if (OnSurface()) {
+        // The screen may be reading the buffer: the crosshair goes on a copy.
+        p.drawImage(e->rect().topLeft(), ShownPixels(e->rect()));
+        return;
+    }
     InvertCross();
     p.drawImage(e->rect().topLeft(), m_image, e->rect());
     InvertCross();

@@ -7,8 +7,9 @@
 // Elements are positioned in the current units at the moment they are set, and kept
 // in pixels, so a later change of scale does not move them.
 //
-// PlotCanvas draws into a QImage back buffer with QPainter and shows it; the
-// recording canvas used by the tests keeps a list of the operations instead.
+// PlotCanvas draws into a QImage back buffer and shows it, on X11 straight from a
+// buffer the X server shares (Platform::ScreenSurface); the recording canvas used by
+// the tests keeps a list of the operations instead.
 #pragma once
 
 #include <QImage>
@@ -20,6 +21,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+namespace Platform {
+class ScreenSurface;
+}
 
 
 class PictureCanvas {
@@ -172,6 +178,10 @@ protected:
     void LabelChanged(int t) override;
     void TriggerLineChanged() override;
 
+    // Called before the picture is shown, for a canvas that adds to it what it keeps
+    // outside the buffer (the spectrum window's crosshair).
+    virtual void PrepareShow() {}
+
 private:
     void RasterLine(double ax, double ay, double bx, double by);
     // The pixels between two pixel centres on the canvas, in the pen's style.
@@ -198,13 +208,23 @@ private:
     int m_w = 0, m_h = 0;
     void ScheduleUpdate();
     void FitImage();
+    void FillBack();
+    void BeginDrawing();
     void InvertCross();
+    // Shows the picture: straight from the screen surface's buffer where there is one.
+    void Present();
+    bool OnSurface() const;
+    void TurnSurface(QSize s);
+    QImage ShownPixels(const QRect &r) const;
 
     double m_crossX = std::nan(""), m_crossY = std::nan("");
     Run m_run;
     QRgb m_runColour = 0;
 
+    // The picture: a buffer of the canvas's own, or a view of the surface's.
     QImage m_image;
+    std::unique_ptr<Platform::ScreenSurface> m_surface;
+    bool m_surfaceTried = false;
     int32_t m_backColor = 0;
     int32_t m_rgbFor = -1;     // the fore colour m_rgb was made from
     QRgb m_rgb = 0;

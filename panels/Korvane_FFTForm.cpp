@@ -38,10 +38,9 @@ public:
     SpectrumCanvas(Korvane_FFTForm *form, QWidget *parent) : PlotCanvas(parent), f(form) {}
 
 protected:
-    void paintEvent(QPaintEvent *e) override
+    void PrepareShow() override
     {
         SetInvertedCross(std::round(ToPixelX(f->FFTCursorLineVert.X1)), std::round(ToPixelY(f->FFTCursorLineHoriz.Y1)));
-        PlotCanvas::paintEvent(e);
     }
 
 private:

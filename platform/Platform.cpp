@@ -533,6 +533,13 @@ QString OSProductName() { return QSysInfo::prettyProductName(); }
 
 void SelectWindowSystem()
 {
+    // The toolkit's X11 backing store sends repainted areas through shared memory,
+    // and then waits for a round trip with the server before it repaints any of them
+    // again. The program repaints small areas (the trigger status box) at every tick,
+    // each of which would wait so; its plots reach the server through shared memory
+    // of their own (ScreenSurface). Small areas go better in the requests themselves.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     // Window shapes, positions and stacking need X11, also inside a Wayland session.

@@ -119,7 +119,8 @@ QString SaveFileDialog(QWidget *parent, const QString &title, const QString &fil
 QString OSProductName();
 
 // ---- Windowing ----
-// Selects X11 (xcb) unless QT_QPA_PLATFORM is set; call before QApplication exists.
+// Selects X11 (xcb) unless QT_QPA_PLATFORM is set, and how the toolkit sends its
+// repaints there; call before QApplication exists.
 void SelectWindowSystem();
 // Sleep without processing window events. Every sleep of the program goes through here.
 void Sleep(int ms);

@@ -2,13 +2,14 @@
 # Installs the Debian 12 packages the build, the tests and the program need
 # (python3: the pictures' generator check; tzdata: the time-zone cases of the log's
 # date and time text; locales: the cases of numbers under a German user's decimal
-# comma; libxcb1-dev: the small window manager of the tests that
+# comma; libxcb1-dev and libxcb-shm0-dev: the plots shown on X11 straight from
+# memory shared with the server, and the small window manager of the tests that
 # minimise and restore windows on a private X server).
 # As root the missing ones are installed; otherwise the one apt-get line to run
 # is printed and the script fails. Quick when everything is there: one dpkg query.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev libgl-dev libxcb1-dev
+          qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
           libbenchmark-dev libfftw3-dev
           xvfb xauth python3 tzdata locales
           fonts-liberation fonts-comic-neue fonts-dejavu-core)

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
 namespace TestSupport {
 
 namespace {
@@ -61,6 +63,18 @@ bool PrivateXServer::Start(QString *error)
         return false;
     }
     m_display = ":" + number;
+    return true;
+}
+
+bool PrivateXServer::StartForThisProcess()
+{
+    QString error;
+    if (!Start(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    qputenv("DISPLAY", m_display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }
 

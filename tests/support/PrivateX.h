@@ -19,6 +19,10 @@ public:
 
     // Starts Xvfb with one 1920 x 1080 screen; false with the reason in `error`.
     bool Start(QString *error);
+    // Starts it and points this process's toolkit at it (DISPLAY, the xcb platform),
+    // before the application object is made; false, with the reason on the standard
+    // error, when it did not start.
+    bool StartForThisProcess();
     // ":N", for DISPLAY.
     QByteArray Display() const { return m_display; }
     // The server's process, for reading its CPU time.

@@ -266,13 +266,9 @@ int main(int argc, char **argv)
 {
     // The server and its window manager first: the application connects to them.
     TestSupport::PrivateXServer x;
-    QString error;
-    if (!x.Start(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!x.StartForThisProcess())
         return 1;
-    }
-    qputenv("DISPLAY", x.Display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    QString error;
     if (!x.StartWindowManager(QStringLiteral(KORVANE_TEST_WM), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

@@ -1,0 +1,230 @@
+// The plot canvas on a real X server of the test's own, where it shows its picture
+// straight from memory shared with the server: the screen must show exactly what
+// the toolkit composes for the same widgets (the widget's own grab), the widgets
+// over the canvas included, after every frame, a resize and an expose.
+#include "PlotCanvas.h"
+#include "PrivateX.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+// What the screen shows of a widget now.
+QImage OnScreen(const QWidget *w)
+{
+    const QPoint at = w->mapToGlobal(QPoint());
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The toolkit's composition of the widget with what lies over it in its window.
+QImage Composed(const QWidget *w)
+{
+    const QPoint at = w->mapTo(w->window(), QPoint());
+    return w->window()->grab(QRect(at, w->size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Empty when both are the same, else where they first differ.
+QString FirstDifference(const QImage &shown, const QImage &composed)
+{
+    if (shown.size() != composed.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(shown.width()).arg(shown.height()).arg(composed.width()).arg(composed.height());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (composed.pixel(x, y) & 0xFFFFFF))
+                return QStringLiteral("pixel (%1, %2): screen %3, composed %4")
+                    .arg(x).arg(y)
+                    .arg(shown.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(composed.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    return QString();
+}
+
+// Waits, with a generous bound, until the screen shows the composition.
+bool ShowsComposition(const QWidget *w, QString &difference)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QTest::qWait(20);
+        difference = FirstDifference(OnScreen(w), Composed(w));
+    } while (!difference.isEmpty() && t.elapsed() < 10000);
+    return difference.isEmpty();
+}
+
+// A canvas with the spectrum window's crosshair, kept outside the picture.
+class CrossCanvas : public PlotCanvas {
+public:
+    using PlotCanvas::PlotCanvas;
+    double column = std::nan(""), row = std::nan("");
+
+protected:
+    void PrepareShow() override { SetInvertedCross(column, row); }
+};
+
+// One frame: a border in a colour of the frame's own (so that every edge changes
+// from one frame to the next), a graticule of dotted lines, a trace, a filled box
+// and a line of text, moved along by `phase`.
+void DrawFrame(PlotCanvas &c, int phase)
+{
+    c.Cls();
+    c.SetPixelScale();
+    const int w = c.InnerPixelWidth(), h = c.InnerPixelHeight();
+    c.SetForeColor(0x203040 + 0x101010 * phase);
+    c.FillBox(0, 0, w - 1, 0);
+    c.FillBox(0, h - 1, w - 1, h - 1);
+    c.FillBox(0, 0, 0, h - 1);
+    c.FillBox(w - 1, 0, w - 1, h - 1);
+    c.SetDotted(true);
+    c.SetForeColor(0xC00000);
+    for (int x = 0; x < w; x += 20)
+        c.Line(x, 0, x, h);
+    c.SetDotted(false);
+    c.SetDrawWidth(2);
+    c.SetForeColor(0x00FFFF);
+    c.CurrentX = 0;
+    c.CurrentY = h / 2.0;
+    for (int x = 0; x < w; x += 3)
+        c.LineTo(x, h / 2.0 + (h / 3.0) * std::sin((x + phase * 7) / 11.0));
+    c.SetDrawWidth(1);
+    c.SetForeColor(0x40FF40);
+    c.FillBox(10 + phase, 10, 30 + phase, 25);
+    c.SetForeColor(0xFFFFFF);
+    c.CurrentX = 40;
+    c.CurrentY = 5;
+    c.Print(QStringLiteral("frame %1").arg(phase));
+}
+
+} // namespace
+
+class TestPlotScreenX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void screenShowsEachFrameWithTheWidgetsOverIt();
+    void screenShowsTheCrosshairInverted();
+    void screenShowsTheFrameAfterAResizeAndAnExpose();
+
+private:
+    std::unique_ptr<QWidget> window;
+    CrossCanvas *canvas = nullptr;
+    QLabel *marker = nullptr;
+    QLabel *overlapping = nullptr;
+    QWidget *line = nullptr;
+};
+
+void TestPlotScreenX11::init()
+{
+    window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    window->setGeometry(30, 40, 420, 300);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, Qt::darkBlue);
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+    canvas = new CrossCanvas(window.get());
+    canvas->setGeometry(20, 30, 360, 240);
+    canvas->SetBackColor(0x000000);
+    // A ground marker and the trigger line on the canvas, as the plots have them.
+    auto *label = new PlotLabel(QStringLiteral("A"), canvas);
+    label->setFont(Platform::MakeFont(QStringLiteral("Arial"), 18));
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, QColor(0xFF, 0x40, 0x40));
+    label->setPalette(lp);
+    label->adjustSize();
+    label->move(0, 100);
+    marker = label;
+    line = new QWidget(canvas);
+    line->setAutoFillBackground(true);
+    QPalette linePal = line->palette();
+    linePal.setColor(QPalette::Window, Qt::white);
+    line->setPalette(linePal);
+    line->setGeometry(0, 60, 360, 1);
+    // A caption of the window that reaches a little into the canvas from above.
+    overlapping = new QLabel(QStringLiteral("a caption over the plot's edge"), window.get());
+    overlapping->setFont(Platform::MakeFont(QStringLiteral("Arial"), 9, true));
+    QPalette op = overlapping->palette();
+    op.setColor(QPalette::WindowText, Qt::yellow);
+    overlapping->setPalette(op);
+    overlapping->adjustSize();
+    overlapping->move(60, 30 - overlapping->height() / 2);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestPlotScreenX11::cleanup() { window.reset(); }
+
+void TestPlotScreenX11::screenShowsEachFrameWithTheWidgetsOverIt()
+{
+    QString difference;
+    // Frames one after another take turns in the two buffers.
+    for (int phase = 0; phase < 5; ++phase) {
+        DrawFrame(*canvas, phase);
+        QVERIFY2(ShowsComposition(canvas, difference), qPrintable(QStringLiteral("frame %1: %2").arg(phase).arg(difference)));
+    }
+    // The picture came straight from the shared buffer, through a window of the canvas's own.
+    QVERIFY(canvas->internalWinId() != 0);
+    QVERIFY(window->internalWinId() != canvas->internalWinId());
+    // A marker that moves and a trigger line that goes away.
+    marker->move(40, 150);
+    line->hide();
+    DrawFrame(*canvas, 6);
+    QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+}
+
+void TestPlotScreenX11::screenShowsTheCrosshairInverted()
+{
+    canvas->column = 100;
+    canvas->row = 120;
+    DrawFrame(*canvas, 1);
+    QString difference;
+    QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+    // Under the crosshair the screen is inverted, and the crossing is as drawn.
+    const QImage shown = OnScreen(canvas);
+    const QImage drawn = canvas->Image();
+    for (const QPoint p : {QPoint(100, 20), QPoint(300, 120)})
+        QCOMPARE(shown.pixel(p) & 0xFFFFFF, (drawn.pixel(p) ^ 0xFFFFFF) & 0xFFFFFF);
+    QCOMPARE(shown.pixel(100, 120) & 0xFFFFFF, drawn.pixel(100, 120) & 0xFFFFFF);
+}
+
+void TestPlotScreenX11::screenShowsTheFrameAfterAResizeAndAnExpose()
+{
+    DrawFrame(*canvas, 2);
+    canvas->resize(300, 200);
+    DrawFrame(*canvas, 3);
+    QString difference;
+    QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+    // A window over the plot and gone again: the toolkit repaints what was under it.
+    QWidget cover(nullptr, Qt::FramelessWindowHint);
+    cover.setGeometry(canvas->mapToGlobal(QPoint(50, 40)).x(), canvas->mapToGlobal(QPoint(50, 40)).y(), 120, 90);
+    QPalette pal = cover.palette();
+    pal.setColor(QPalette::Window, Qt::green);
+    cover.setPalette(pal);
+    cover.setAutoFillBackground(true);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+}
+
+int main(int argc, char **argv)
+{
+    TestSupport::PrivateXServer x;
+    if (!x.StartForThisProcess())
+        return 1;
+    // The toolkit as the program sets it up.
+    Platform::SelectWindowSystem();
+    QApplication app(argc, argv);
+    Platform::InstallFontSubstitutes();
+    TestPlotScreenX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_plot_screen_x11.moc"
