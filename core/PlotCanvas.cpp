@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 // ---------------- PictureCanvas ----------------
@@ -257,6 +258,8 @@ void PlotCanvas::Present()
                 for (int y = 0; y < std::min(m_h, drawn.height()); ++y)
                     std::copy_n(drawn.constScanLine(y), size_t(std::min(m_w, drawn.width())) * 4,
                                 m_bits + y * m_stride);
+                if (QWindow *w = windowHandle())
+                    w->installEventFilter(this);
                 m_surface->Schedule();
                 return;
             }
@@ -296,6 +299,17 @@ void PlotCanvas::Present()
                 showOver(sibling, sibling->pos() - pos());
         }
     }
+}
+
+// The toolkit answers an expose of a window whose widgets it thinks unchanged by
+// sending what its backing store holds, which for a canvas on a surface is the
+// picture of its last repaint, not the one on show: the canvas is marked for
+// repainting first, so that the toolkit paints it anew.
+bool PlotCanvas::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Expose && watched == windowHandle())
+        update();
+    return QWidget::eventFilter(watched, e);
 }
 
 // The pixels of the picture in `r` as they are shown: the crosshair inverted over it.

@@ -170,6 +170,7 @@ signals:
     void MouseMove(int Button, int Shift, float X, float Y);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
