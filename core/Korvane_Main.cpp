@@ -16,6 +16,7 @@
 #include "panels/Korvane_TabAbout.h"
 #include "panels/Korvane_TabHorz.h"
 #include "panels/Korvane_TabMath.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/Pictures.h"
@@ -352,7 +353,7 @@ void Korvane_Main::RunButton_Click()
             if (ChannelInUse[c])
                 Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
         TrigStatus = TriggerMode == 1 ? 1 : -1;
-        SetTriggerStatusColour(0x808080);
+        SetTriggerStatusColour(Colour::Grey);
         WaitingForTrigger = true;
         RunButton->setButtonFillColor(0xFF00);
         RunButton->setButtonCaption(QStringLiteral("running"));

@@ -4,6 +4,7 @@
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
 #include "panels/Korvane_Tab1.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/KnobControl1.h"
 
@@ -14,9 +15,6 @@
 using namespace Korvane_Global;
 
 namespace {
-constexpr int32_t Grey = 0x808080;
-constexpr int32_t Red = 0x0000FF;
-
 bool OnAndInUse(int c) { return ChannelOn[size_t(c)] && ChannelInUse[size_t(c)]; }
 } // namespace
 
@@ -87,7 +85,7 @@ void Korvane_Main::ReArm()
         return;
     }
     AutoArm = 0;
-    SetTriggerStatusColour(Grey);
+    SetTriggerStatusColour(Colour::Grey);
     for (int c = 1; c <= 4; ++c)
         Driver->SetNormTrig(c, TriggerMode == 1 ? -1 : 0);
     TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
@@ -169,13 +167,13 @@ void Korvane_Main::TryAutomaticTrigger()
     if (Driver->GetTriggeredStatus(TriggerChannel) != 0) {
         TrigStatus = 1;
         PretriggerSlider_Change();
-        SetTriggerStatusColour(Red);
+        SetTriggerStatusColour(Colour::Red);
         WaitingForTrigger = false;
         AutoTicks = 0;
     } else {
         PretriggerSlider_Change();
         TrigStatus = -1;
-        SetTriggerStatusColour(Grey);
+        SetTriggerStatusColour(Colour::Grey);
         WaitingForTrigger = true;
         for (int c = 1; c <= 4; ++c)
             if (ChannelInUse[c])
@@ -194,7 +192,7 @@ void Korvane_Main::ReadCompletedCapture()
     SetTriggerStatus(QStringLiteral("trigger !"));
     AutoTicks = 0;
     if (!WaitingForTrigger)
-        SetTriggerStatusColour(Red);
+        SetTriggerStatusColour(Colour::Red);
     TriggerSeen = true;
     EndStartedCaptures();
     if (RISMode)
@@ -247,7 +245,7 @@ void Korvane_Main::WatchCapture()
 void Korvane_Main::ForceFreeRunEnd()
 {
     FreeRunForced = true;
-    SetTriggerStatusColour(Grey);
+    SetTriggerStatusColour(Colour::Grey);
     AutoTicks = 6;
     WaitingForTrigger = TriggerMode == 0;
     for (int c = 1; c <= 4; ++c) {

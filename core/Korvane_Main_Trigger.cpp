@@ -4,6 +4,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "ScopeDriver.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -21,7 +22,7 @@ void Korvane_Main::TrigModeButton_Click()
     AutoTriggerTimer->start();
     // Caption and a neutral status colour for the new mode.
     TrigModeButton->setButtonCaption(TrigModeText[size_t(TriggerMode)]);
-    SetTriggerStatusColour(0x808080);
+    SetTriggerStatusColour(Colour::Grey);
     // Only norm mode waits for a trigger (never in repetitive sampling).
     TrigStatus = (TriggerMode == 1 && !RISMode) ? 1 : -1;
     // An automatic trigger try follows within one 250 ms period.

@@ -3,6 +3,7 @@
 #include "ColumnFilter.h"
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t White = 0xFFFFFF;
 constexpr int32_t GraticuleColour = 0xC00000;
 
 // A sample index from a position that may be anywhere (a cursor left over from
@@ -178,7 +178,7 @@ void DrawTriggerLevelMark(PictureCanvas &c, const GraphArgs &a, const View &v)
     const double yT = a.TriggerLevel / 100.0 * 0.5 * v.yr;
     c.SetTriggerLine(0, yT, v.xMax - v.dx, yT);
     if (yT >= a.ValueBottom && yT <= a.ValueTop) {
-        c.SetForeColor(White);
+        c.SetForeColor(Colour::White);
         const double xe = v.xMax - v.dx;
         const double ex = float(5 * v.dx), ey = float(5 * v.dy);
         c.Line(xe - ex, yT, xe, yT);
@@ -195,7 +195,7 @@ void DrawTriggerPositionMark(PictureCanvas &c, const GraphArgs &a, const View &v
 {
     if (a.TriggerMarkOn < 0)
         return;
-    c.SetForeColor(White);
+    c.SetForeColor(Colour::White);
     const double x = a.TriggerSample, y = v.yMin;
     c.Line(x + 5 * v.dx, y + 5 * v.dy, x, y);
     c.Line(x - 5 * v.dx, y + 5 * v.dy, x, y);
@@ -264,7 +264,7 @@ void DrawTrace(PictureCanvas &c, const GraphArgs &a, const View &v, int t, bool 
     c.PolylineTo(points, count);
 
     c.SetDrawWidth(1);
-    c.SetForeColor(White);
+    c.SetForeColor(Colour::White);
     if (dots) {
         for (int i = first; i <= last; ++i) {
             const float y = row[i];
@@ -354,7 +354,7 @@ void DrawGraph(PictureCanvas &c, const GraphArgs &a, double &ViewXMin, double &V
         if (a.TraceOn[t])
             DrawTrace(c, a, v, t, dots);
     // Texts in white at the normal scale.
-    c.SetForeColor(White);
+    c.SetForeColor(Colour::White);
     c.SetDrawWidth(1);
     SetNormalScale(c, v);
     DrawCursors(c, a, v, cursors);

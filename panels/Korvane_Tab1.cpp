@@ -9,6 +9,7 @@
 #include "PlotCanvas.h"
 #include "ScopeDriver.h"
 #include "TabSettings.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -25,20 +26,6 @@
 
 using namespace Korvane_Global;
 
-namespace {
-constexpr int32_t Red = 0x0000FF;
-constexpr int32_t Grey = 0x808080;
-constexpr int32_t White = 0xFFFFFF;
-constexpr int32_t Black = 0x000000;
-constexpr int32_t SmallButtonBack = 0x98B6BC;
-constexpr int32_t KnobFill = 0xC0C0C0;
-constexpr int32_t KnobBorder = 0x98B6BC;
-
-// Positions on the tab in pixels of a 96 dpi screen (15 twips each).
-QRect At(int x, int y, int w, int h) { return QRect(Platform::TwipsToPixelsX(x * 15), Platform::TwipsToPixelsY(y * 15),
-                                                    Platform::TwipsToPixelsX(w * 15), Platform::TwipsToPixelsY(h * 15)); }
-} // namespace
-
 Korvane_Tab1::Korvane_Tab1(const QString &tag, QWidget *parent) : Korvane_TabForm(parent)
 {
     channel = tag.toInt();
@@ -51,34 +38,11 @@ Korvane_Tab1::Korvane_Tab1(const QString &tag, QWidget *parent) : Korvane_TabFor
 
 // ---------------------------------------------------------------- controls
 
-static void StyleSmallButton(ButtonControl1 *b, const QString &caption, const QString &tip)
-{
-    b->setButtonCaption(caption);
-    b->setToolTip(tip);
-    b->setButtonFillColor(Grey);
-    b->setButtonBackColor(SmallButtonBack);
-    b->setButtonForeColor(White);
-    b->setButtonDepth(1);
-    b->setButtonCaptionNudgeX(1);
-    b->setButtonCaptionNudgeY(-1);
-    b->setButtonFont(Platform::MakeFont(QStringLiteral("Arial Narrow"), 8.25, true));
-}
-
-static void StyleKnob(KnobControl1 *k)
-{
-    k->setKnobFillColor(KnobFill);
-    k->setKnobBorderColor(KnobBorder);
-    k->setKnobMarkerColor(Black);
-    k->setKnobFont(Platform::MakeFont(QStringLiteral("Microsoft Sans Serif"), 8.25));
-    k->setKnobValueQuantized(true);
-    k->setKnobApplyLimit(false);
-    k->setKnobZeroButton(true);
-}
-
 void Korvane_Tab1::CreateControls()
 {
     const QFont comic = Platform::MakeFont(QStringLiteral("Comic Sans MS"), 8.25);
     const QFont comicBold = Platform::MakeFont(QStringLiteral("Comic Sans MS"), 8.25, true);
+    const QFont knobFont = Platform::MakeFont(QStringLiteral("Microsoft Sans Serif"), 8.25);
 
     TabName->setFont(Platform::MakeFont(QStringLiteral("Arial"), 8.25, true));
 
@@ -105,7 +69,7 @@ void Korvane_Tab1::CreateControls()
     VoltsKnob->setObjectName(QStringLiteral("VoltsKnob"));
     VoltsKnob->setGeometry(At(22, -6, 76, 88));
     VoltsKnob->setToolTip(QStringLiteral("Set the channel's vertical sensitivity"));
-    StyleKnob(VoltsKnob);
+    StyleTabKnob(VoltsKnob, knobFont);
     VoltsKnob->setKnobMin(0);
     VoltsKnob->setKnobMax(2);
     VoltsKnob->setKnobUpperLimit(2);
@@ -122,7 +86,7 @@ void Korvane_Tab1::CreateControls()
     OffsetKnob->setObjectName(QStringLiteral("OffsetKnob"));
     OffsetKnob->setGeometry(At(22, 82, 76, 88));
     OffsetKnob->setToolTip(QStringLiteral("Set the channel's DC offset"));
-    StyleKnob(OffsetKnob);
+    StyleTabKnob(OffsetKnob, knobFont);
     OffsetKnob->setKnobMin(-127);
     OffsetKnob->setKnobMax(127);
     OffsetKnob->setKnobValueFormat(QStringLiteral("0.0%"));
@@ -138,7 +102,7 @@ void Korvane_Tab1::CreateControls()
         f->setGeometry(r);
         f->setFlat(true);
         f->setStyleSheet(QStringLiteral("QGroupBox { border: 0px; margin: 0px; padding: 0px; background-color: %1; }")
-                             .arg(Platform::ToQColor(SmallButtonBack).name()));
+                             .arg(Platform::ToQColor(PanelColour).name()));
         f->setToolTip(name == QLatin1String("CouplingFrame") ? QStringLiteral("Select the channel coupling")
                                                              : QStringLiteral("Set this to match your probe"));
         return f;
@@ -175,37 +139,37 @@ void Korvane_Tab1::CreateControls()
         return b;
     };
     ChannelOnButton = makeButton(QStringLiteral("ChannelOnButton"), At(2, 226, 24, 16));
-    StyleSmallButton(ChannelOnButton, QStringLiteral("on"), QStringLiteral("Turn the channel plot on and off"));
-    ChannelOnButton->setButtonFillColor(White);
-    ChannelOnButton->setButtonForeColor(Black);
+    StyleTabButton(ChannelOnButton, QStringLiteral("on"), QStringLiteral("Turn the channel plot on and off"));
+    ChannelOnButton->setButtonFillColor(Colour::White);
+    ChannelOnButton->setButtonForeColor(Colour::Black);
     ChannelOnButton->setButtonFont(comicBold);
 
     TrigChanButton = makeButton(QStringLiteral("TrigChanButton"), At(27, 226, 24, 16));
-    StyleSmallButton(TrigChanButton, QStringLiteral("trig"), QStringLiteral("Set this as the trigger channel"));
-    TrigChanButton->setButtonFillColor(White);
-    TrigChanButton->setButtonForeColor(Black);
+    StyleTabButton(TrigChanButton, QStringLiteral("trig"), QStringLiteral("Set this as the trigger channel"));
+    TrigChanButton->setButtonFillColor(Colour::White);
+    TrigChanButton->setButtonForeColor(Colour::Black);
     TrigChanButton->setButtonCaptionNudgeY(0);
     TrigChanButton->setButtonFont(comicBold);
 
     BWLimitButton = makeButton(QStringLiteral("BWLimitButton"), At(52, 226, 24, 16));
-    StyleSmallButton(BWLimitButton, QStringLiteral("bw"), QStringLiteral("Limit bandwidth to approx Fsample/4"));
+    StyleTabButton(BWLimitButton, QStringLiteral("bw"), QStringLiteral("Limit bandwidth to approx Fsample/4"));
     BWLimitButton->setButtonFont(comicBold);
 
     FFTButton = makeButton(QStringLiteral("FFTButton"), At(77, 226, 24, 16));
-    StyleSmallButton(FFTButton, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
+    StyleTabButton(FFTButton, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
 
     InvertButton = makeButton(QStringLiteral("InvertButton"), At(2, 243, 24, 16));
-    StyleSmallButton(InvertButton, QStringLiteral("inv"), QStringLiteral("Invert the plot"));
+    StyleTabButton(InvertButton, QStringLiteral("inv"), QStringLiteral("Invert the plot"));
 
     CalSourceButton = makeButton(QStringLiteral("CalSourceButton"), At(27, 243, 24, 16));
-    StyleSmallButton(CalSourceButton, QStringLiteral("cmp"),
+    StyleTabButton(CalSourceButton, QStringLiteral("cmp"),
                      QStringLiteral("Turn the probe compensation square wave on and off (turns off automatically after use)"));
 
     IDButton = makeButton(QStringLiteral("IDButton"), At(52, 243, 24, 16));
-    StyleSmallButton(IDButton, QStringLiteral("id"), QStringLiteral("Blink this channels LED to identify it"));
+    StyleTabButton(IDButton, QStringLiteral("id"), QStringLiteral("Blink this channels LED to identify it"));
 
     OffsetNullButton = makeButton(QStringLiteral("OffsetNullButton"), At(77, 243, 24, 16));
-    StyleSmallButton(OffsetNullButton, QStringLiteral("null"), QStringLiteral("Configure offset null"));
+    StyleTabButton(OffsetNullButton, QStringLiteral("null"), QStringLiteral("Configure offset null"));
 }
 
 void Korvane_Tab1::Form_Initialize() { TriggerChannelLine->hide(); }
@@ -348,14 +312,14 @@ void Korvane_Tab1::PrintZoomWarning(const QString &text)
 void Korvane_Tab1::SetTabNameColoursByInvert()
 {
     const int32_t colour = ChannelColour[size_t(channel)];
-    SetColorsByState(TabName, ChannelInvert[size_t(channel)], colour, Black, Black, colour);
+    SetColorsByState(TabName, ChannelInvert[size_t(channel)], colour, Colour::Black, Colour::Black, colour);
 }
 
 void Korvane_Tab1::BWLimitButton_Click()
 {
     bool &on = ChannelBWLimit[size_t(channel)];
     on = !on;
-    SetButtonFillColorByState(BWLimitButton, on, Red, Grey);
+    SetButtonFillColorByState(BWLimitButton, on, Colour::Red, Colour::Grey);
     RedrawFullScreenSettings();
     DisplayStale = true;
     if (MainForm)
@@ -366,7 +330,7 @@ void Korvane_Tab1::FFTButton_Click()
 {
     bool &on = ChannelFFT[size_t(channel)];
     on = !on;
-    SetButtonFillColorByState(FFTButton, on, Red, Grey);
+    SetButtonFillColorByState(FFTButton, on, Colour::Red, Colour::Grey);
     if (MainForm)
         MainForm->PlotNow();
 }
@@ -375,7 +339,7 @@ void Korvane_Tab1::InvertButton_Click()
 {
     bool &on = ChannelInvert[size_t(channel)];
     on = !on;
-    SetButtonFillColorByState(InvertButton, on, Red, Grey);
+    SetButtonFillColorByState(InvertButton, on, Colour::Red, Colour::Grey);
     SetTabNameColoursByInvert();
     RedrawFullScreenSettings();
     if (MainForm)
@@ -387,9 +351,9 @@ void Korvane_Tab1::ChannelOnButton_Click()
     bool &on = ChannelOn[size_t(channel)];
     on = !on;
     const int32_t colour = ChannelColour[size_t(channel)];
-    SetButtonFillColorByState(ChannelOnButton, on, colour, Grey);
+    SetButtonFillColorByState(ChannelOnButton, on, colour, Colour::Grey);
     SetButtonCaptionByState(ChannelOnButton, on, QStringLiteral("on"), QStringLiteral("off"));
-    SetColorsByState(TabName, true, Grey, colour, Grey, colour);
+    SetColorsByState(TabName, true, Colour::Grey, colour, Colour::Grey, colour);
     if (on)
         SetTabNameColoursByInvert();
     SetStatsRowVisible(on);
@@ -405,10 +369,10 @@ void Korvane_Tab1::CalSourceButton_Click()
     int32_t &state = CalSourceOn[size_t(channel)];
     if (state == 0) {
         state = 1;
-        CalSourceButton->setButtonFillColor(Red);
+        CalSourceButton->setButtonFillColor(Colour::Red);
     } else {
         state = 0;
-        CalSourceButton->setButtonFillColor(Grey);
+        CalSourceButton->setButtonFillColor(Colour::Grey);
     }
     if (Driver)
         Driver->SetCalSource(channel, state);
@@ -422,8 +386,8 @@ void Korvane_Tab1::CalSourceOff()
 
 void Korvane_Tab1::IDButton_Click()
 {
-    if (IDButton->ButtonFillColor() != Red && !IDActive) {
-        IDButton->setButtonFillColor(Red);
+    if (IDButton->ButtonFillColor() != Colour::Red && !IDActive) {
+        IDButton->setButtonFillColor(Colour::Red);
         IDActive = true;
         for (int i = 1; i <= 4; ++i)
             if (ChannelInUse[size_t(i)] && Driver)
@@ -445,8 +409,8 @@ void Korvane_Tab1::IDButton_Click()
     // claim a blinking LED after identify has ended.
     for (int i = 1; i <= 4; ++i)
         if (auto *tab = ChannelTab(i))
-            tab->IDButton->setButtonFillColor(Grey);
-    IDButton->setButtonFillColor(Grey);
+            tab->IDButton->setButtonFillColor(Colour::Grey);
+    IDButton->setButtonFillColor(Colour::Grey);
 }
 
 void Korvane_Tab1::TrigChanButton_Click()

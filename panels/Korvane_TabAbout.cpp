@@ -18,7 +18,6 @@
 using namespace Korvane_Global;
 
 namespace {
-constexpr int32_t PanelBack = 0x98B6BC;
 // A link file names one address on one line: no more than this is read of it.
 constexpr qint64 LinkFileLimit = 64 * 1024;
 
@@ -69,14 +68,14 @@ void Korvane_TabAbout::CreateControls()
     About[0]->setFont(heading);
     About[0]->setAlignment(Qt::AlignCenter);
     About[0]->setGeometry(TwipsRect(60, 60, 1395, 270));
-    SetColours(About[0], -1, PanelBack, true);
+    SetColours(About[0], -1, PanelColour, true);
 
     VersionText = new QLabel(QStringLiteral("Ver x.x.x"), this);
     VersionText->setObjectName(QStringLiteral("VersionText"));
     VersionText->setFont(heading);
     VersionText->setAlignment(Qt::AlignCenter);
     VersionText->setGeometry(TwipsRect(60, 330, 1395, 270));
-    SetColours(VersionText, -1, PanelBack, true);
+    SetColours(VersionText, -1, PanelColour, true);
 
     Label1 = new QLabel(QStringLiteral("KorvanesX7s"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -126,7 +125,7 @@ void Korvane_TabAbout::CreateControls()
     WebLink->setGeometry(TwipsRect(458, 2865, 615, 285));
     WebLink->setAutoRedraw(true);
     WebLink->setPicture(QPixmap(Pictures::WebLink));
-    WebLink->setBackColor(PanelBack);
+    WebLink->setBackColor(PanelColour);
 }
 
 // ---------------------------------------------------------------- lists

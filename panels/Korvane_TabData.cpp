@@ -5,6 +5,7 @@
 #include "Korvane_Tab1.h"
 #include "Korvane_TabMath.h"
 #include "ScopeDriver.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 
@@ -17,15 +18,6 @@ using namespace Korvane_Global;
 namespace {
 constexpr int32_t DesignFill = 0x0000FF;
 constexpr int32_t DoneFill = 0x00FF00;
-constexpr int32_t White = 0xFFFFFF;
-constexpr int32_t PanelBack = 0x98B6BC;
-
-// Positions on the tab in pixels of a 96 dpi screen (15 twips each).
-QRect At(int x, int y, int w, int h)
-{
-    return QRect(Platform::TwipsToPixelsX(x * 15), Platform::TwipsToPixelsY(y * 15), Platform::TwipsToPixelsX(w * 15),
-                 Platform::TwipsToPixelsY(h * 15));
-}
 
 // The period of the record on show, as every window asks for it.
 float RecordPeriod()
@@ -90,8 +82,8 @@ void Korvane_TabData::CreateControls()
         QStringLiteral("Click to save the selected channel's data and fft in Excel text format"));
     SaveDataButton->setButtonCaption(QStringLiteral("save"));
     SaveDataButton->setButtonFillColor(DesignFill);
-    SaveDataButton->setButtonBackColor(PanelBack);
-    SaveDataButton->setButtonForeColor(White);
+    SaveDataButton->setButtonBackColor(PanelColour);
+    SaveDataButton->setButtonForeColor(Colour::White);
     SaveDataButton->setButtonDepth(1);
     SaveDataButton->setButtonCaptionNudgeX(1);
     SaveDataButton->setButtonCaptionNudgeY(-1);
@@ -229,6 +221,6 @@ void Korvane_TabData::DoneTimer_Timer()
 {
     SaveDataButton->setButtonCaption(QStringLiteral("save"));
     SaveDataButton->setButtonFillColor(NormalFillColour);
-    SaveDataButton->setButtonForeColor(White);
+    SaveDataButton->setButtonForeColor(Colour::White);
     DoneTimer->stop();
 }

@@ -2,7 +2,10 @@
 
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
+#include "toolkit/ButtonControl1.h"
+#include "toolkit/KnobControl1.h"
 #include "toolkit/Pictures.h"
 
 #include <QMouseEvent>
@@ -97,6 +100,35 @@ QRect Korvane_TabForm::TwipsRect(double left, double top, double width, double h
 {
     const int x = Px(left), y = Py(top);
     return QRect(x, y, Px(left + width) - x, Py(top + height) - y);
+}
+
+QRect Korvane_TabForm::At(int x, int y, int w, int h)
+{
+    return QRect(Px(x * 15), Py(y * 15), Px(w * 15), Py(h * 15));
+}
+
+void Korvane_TabForm::StyleTabKnob(KnobControl1 *knob, const QFont &font)
+{
+    knob->setKnobFillColor(KnobFillColour);
+    knob->setKnobBorderColor(PanelColour);
+    knob->setKnobMarkerColor(Colour::Black);
+    knob->setKnobFont(font);
+    knob->setKnobValueQuantized(true);
+    knob->setKnobApplyLimit(false);
+    knob->setKnobZeroButton(true);
+}
+
+void Korvane_TabForm::StyleTabButton(ButtonControl1 *button, const QString &caption, const QString &tip)
+{
+    button->setButtonCaption(caption);
+    button->setToolTip(tip);
+    button->setButtonFillColor(Colour::Grey);
+    button->setButtonBackColor(PanelColour);
+    button->setButtonForeColor(Colour::White);
+    button->setButtonDepth(1);
+    button->setButtonCaptionNudgeX(1);
+    button->setButtonCaptionNudgeY(-1);
+    button->setButtonFont(Platform::MakeFont(QStringLiteral("Arial Narrow"), 8.25, true));
 }
 
 void Korvane_TabForm::SetBackColor(int32_t colour)

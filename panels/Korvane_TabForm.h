@@ -9,6 +9,9 @@
 #include <QWidget>
 #include <cstdint>
 
+class ButtonControl1;
+class KnobControl1;
+
 // The grip strip along a tab's right edge. Presses arrive as mouse-down events
 // with the button (1 left, 2 right, 4 middle), the shift state (1 shift, 2 ctrl,
 // 4 alt) and the position in twips; the second press of a left-button double
@@ -51,6 +54,10 @@ public:
     static constexpr int GripLeftTwips = 1530;
     static constexpr int GripWidthTwips = 585;
     static constexpr int32_t DefaultBackColor = 0xC0FFFF;
+    // The tabs' panel colour: their panels, the surround of their small buttons and
+    // their knobs' borders.
+    static constexpr int32_t PanelColour = 0x98B6BC;
+    static constexpr int32_t KnobFillColour = 0xC0C0C0;   // the tabs' knob disks
 
     QString Tag;                          // the tab's number as text
     int Slot = 0;                         // its slot in TabForms (0 for a plain window)
@@ -81,6 +88,14 @@ protected:
     static int Px(double twipsX);
     static int Py(double twipsY);
     static QRect TwipsRect(double left, double top, double width, double height);
+    // A rectangle given in pixels of a 96 dpi screen (15 twips each), each value
+    // converted on its own.
+    static QRect At(int x, int y, int w, int h);
+    // The look every tab knob shares: grey disk on the panel colour, black markers,
+    // whole steps, no limit applied, a zero button; in the given font.
+    static void StyleTabKnob(KnobControl1 *knob, const QFont &font);
+    // The tabs' small switch buttons: grey on the panel colour, white narrow caption.
+    static void StyleTabButton(ButtonControl1 *button, const QString &caption, const QString &tip);
 
 private:
     int32_t backColour = DefaultBackColor;

@@ -5,6 +5,7 @@
 #include "Korvane_Tab1.h"
 #include "ScopeDriver.h"
 #include "TabSettings.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -19,13 +20,6 @@ using namespace Korvane_Global;
 
 namespace {
 constexpr int32_t ButtonFace = int32_t(0x8000000F);
-constexpr int32_t White = 0xFFFFFF;
-
-QRect At(int x, int y, int w, int h)
-{
-    return QRect(Platform::TwipsToPixelsX(x * 15), Platform::TwipsToPixelsY(y * 15), Platform::TwipsToPixelsX(w * 15),
-                 Platform::TwipsToPixelsY(h * 15));
-}
 } // namespace
 
 Korvane_TabHorz::Korvane_TabHorz(QWidget *parent) : Korvane_TabForm(parent)
@@ -90,11 +84,7 @@ void Korvane_TabHorz::CreateControls()
     DelayKnob->setKnobStopAngle(180);
     DelayKnob->setKnobTimeout(20);
     DelayKnob->setKnobValueAlign(2);
-    DelayKnob->setKnobFillColor(0xC0C0C0);
-    DelayKnob->setKnobBorderColor(0x98B6BC);
-    DelayKnob->setKnobMarkerColor(0x000000);
-    DelayKnob->setKnobFont(Platform::MakeFont(QStringLiteral("Microsoft Sans Serif"), 8.25));
-    DelayKnob->setKnobZeroButton(true);
+    StyleTabKnob(DelayKnob, Platform::MakeFont(QStringLiteral("Microsoft Sans Serif"), 8.25));
     DelayKnob->setKnobZeroButtonValue(-32768);
     DelayKnob->setKnobValue(-32768);
 
@@ -177,7 +167,7 @@ void Korvane_TabHorz::TrigChanButton_Click(int16_t channel)
         TrigChanButton[size_t(i)]->setButtonFillColor(ButtonFace);
         auto *tab = ChannelTab(i);
         if (tab)
-            tab->TrigChanButton->setButtonFillColor(White);
+            tab->TrigChanButton->setButtonFillColor(Colour::White);
         if (Driver)
             Driver->SetTrigMaster(i, 0);
         if (tab)

@@ -5,6 +5,7 @@
 #include "Korvane_StatsForm.h"
 #include "PlotCanvas.h"
 #include "TabSettings.h"
+#include "platform/Colours.h"
 #include "platform/Platform.h"
 #include "platform/SettingsValues.h"
 #include "toolkit/ButtonControl1.h"
@@ -22,14 +23,6 @@
 using namespace Korvane_Global;
 
 namespace {
-constexpr int32_t Red = 0x0000FF;
-constexpr int32_t Grey = 0x808080;
-constexpr int32_t White = 0xFFFFFF;
-constexpr int32_t Black = 0x000000;
-constexpr int32_t SmallButtonBack = 0x98B6BC;
-constexpr int32_t KnobFill = 0xC0C0C0;
-constexpr int32_t KnobBorder = 0x98B6BC;
-
 // The four math ranges; the channel tabs' single-precision figures equal these
 // exactly, which is what lets the ratchet match them.
 constexpr float MathRanges[4] = {0.03f, 0.3f, 3.0f, 30.0f};
@@ -37,28 +30,13 @@ constexpr float MathRanges[4] = {0.03f, 0.3f, 3.0f, 30.0f};
 const QString OperatorItems[4] = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("x"),
                                   QString(QChar(0x00F7))};
 
-// Positions on the tab in pixels of a 96 dpi screen (15 twips each).
-QRect At(int x, int y, int w, int h)
+// Four knobs share the narrow tab: the substitute of the narrow raster font is drawn
+// condensed, so that texts like "-100.0%" stay inside the disk's width.
+QFont MathKnobFont()
 {
-    return QRect(Platform::TwipsToPixelsX(x * 15), Platform::TwipsToPixelsY(y * 15), Platform::TwipsToPixelsX(w * 15),
-                 Platform::TwipsToPixelsY(h * 15));
-}
-
-void StyleKnob(KnobControl1 *k)
-{
-    k->setKnobFillColor(KnobFill);
-    k->setKnobBorderColor(KnobBorder);
-    k->setKnobMarkerColor(Black);
-    // Four knobs share the narrow tab: the substitute of the narrow raster font is
-    // drawn condensed, so that texts like "-100.0%" stay inside the disk's width.
     QFont font = Platform::MakeFont(QStringLiteral("Small Fonts"), 6.75);
     font.setStretch(QFont::Condensed);
-    k->setKnobFont(font);
-    k->setKnobValueQuantized(true);
-    k->setKnobApplyLimit(false);
-    k->setKnobTimeout(50);
-    k->setKnobZeroButton(true);
-    k->setKnobZeroButtonValue(0);
+    return font;
 }
 } // namespace
 
@@ -142,22 +120,16 @@ void Korvane_TabMath::CreateControls()
         auto *fft = new ButtonControl1(this);
         fft->setObjectName(QStringLiteral("FFTButton%1").arg(k - 1));
         fft->setGeometry(At(77, top + 26, 24, 16));
-        fft->setButtonCaption(QStringLiteral("FFT"));
-        fft->setToolTip(QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
-        fft->setButtonFillColor(Grey);
-        fft->setButtonBackColor(SmallButtonBack);
-        fft->setButtonForeColor(White);
-        fft->setButtonDepth(1);
-        fft->setButtonCaptionNudgeX(1);
-        fft->setButtonCaptionNudgeY(-1);
-        fft->setButtonFont(Platform::MakeFont(QStringLiteral("Arial Narrow"), 8.25, true));
+        StyleTabButton(fft, QStringLiteral("FFT"), QStringLiteral("Enable a Fast Fourier Transform spectral plot"));
         FFTButton[size_t(k - 1)] = fft;
 
         auto *volts = new KnobControl1(this);
         volts->setObjectName(QStringLiteral("Math%1VoltsKnob").arg(k));
         volts->setGeometry(At(12, top + 27, 55, 61));
         volts->setToolTip(QStringLiteral("Set the channel's vertical sensitivity"));
-        StyleKnob(volts);
+        StyleTabKnob(volts, MathKnobFont());
+        volts->setKnobTimeout(50);
+        volts->setKnobZeroButtonValue(0);
         volts->setKnobMin(0);
         volts->setKnobMax(3);
         volts->setKnobUpperLimit(3);
@@ -172,7 +144,9 @@ void Korvane_TabMath::CreateControls()
         offset->setObjectName(QStringLiteral("Math%1OffsetKnob").arg(k));
         offset->setGeometry(At(47, top + 27, 55, 61));
         offset->setToolTip(QStringLiteral("Set the channel's DC offset"));
-        StyleKnob(offset);
+        StyleTabKnob(offset, MathKnobFont());
+        offset->setKnobTimeout(50);
+        offset->setKnobZeroButtonValue(0);
         offset->setKnobMin(-127);
         offset->setKnobMax(127);
         offset->setKnobLowerLimit(-127);
@@ -214,7 +188,7 @@ void Korvane_TabMath::CreateControls()
     Frame1->setGeometry(At(17, 186, 83, 32));
     Frame1->setFlat(true);
     Frame1->setStyleSheet(QStringLiteral("QGroupBox { border: 0px; margin: 0px; padding: 0px; background-color: %1; }")
-                              .arg(Platform::ToQColor(SmallButtonBack).name()));
+                              .arg(Platform::ToQColor(PanelColour).name()));
     const QString captions[2] = {QStringLiteral("dB(V) Plot"), QStringLiteral("Linear Plot")};
     const QString tips[2] = {
         QStringLiteral("Plot the FFT in decibels relative to the channel's full scale"),
@@ -505,7 +479,7 @@ void Korvane_TabMath::FFTButton_Click(int index)
         return;
     bool &on = ChannelFFT[size_t(Math1Channel + index)];
     on = !on;
-    SetButtonFillColorByState(FFTButton[size_t(index)], on, Red, Grey);
+    SetButtonFillColorByState(FFTButton[size_t(index)], on, Colour::Red, Colour::Grey);
     RecomputeAndRedraw();
 }
 
