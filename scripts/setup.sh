@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need
-# (python3: the pictures' generator check; tzdata: the time-zone cases of the log's
+# (python3: the pictures' generator check; python3-fonttools: the icon font's
+# generator and its check; tzdata: the time-zone cases of the log's
 # date and time text; locales: the cases of numbers under a German user's decimal
 # comma; libxcb1-dev and libxcb-shm0-dev: the plots shown on X11 straight from
 # memory shared with the server, and the small window manager of the tests that
@@ -11,7 +12,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
           libbenchmark-dev libfftw3-dev
-          xvfb xauth python3 tzdata locales
+          xvfb xauth python3 python3-fonttools tzdata locales
           fonts-liberation fonts-comic-neue fonts-dejavu-core)
 
 installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"

@@ -1,8 +1,16 @@
 #!/usr/bin/python3
 """Generates KorvaneX7.ttf, the program's icon font, from the outlines below.
 
-Run with Debian's python3-fonttools:  python3 make_icon_font.py [output.ttf]
+Run with Debian's python3-fonttools (scripts/setup.sh installs it) and Debian's own
+interpreter, where that package lives:
+
+    /usr/bin/python3 assets/font/make_icon_font.py [output.ttf]
+    /usr/bin/python3 assets/font/make_icon_font.py --check
+
 The generated font is committed next to this script; the build does not run it.
+--check builds the font into a temporary folder and compares it byte for byte with
+the committed file (ctest runs it as icon_font); it exits 77, which ctest reports as
+skipped, when python3-fonttools is missing.
 The channel letters cut out of the ground markers are taken from DejaVu Sans Bold
 (Debian's fonts-dejavu-core), scaled and reversed into holes.
 
@@ -19,13 +27,17 @@ y = -200 .. 800. Outer contours run clockwise, holes anticlockwise.
 import math
 import os
 import sys
+import tempfile
 
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.recordingPen import RecordingPen
-from fontTools.pens.reverseContourPen import ReverseContourPen
-from fontTools.pens.transformPen import TransformPen
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+try:
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.recordingPen import RecordingPen
+    from fontTools.pens.reverseContourPen import ReverseContourPen
+    from fontTools.pens.transformPen import TransformPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont
+except ImportError:
+    FontBuilder = None
 
 EM = 1000
 ASCENT = 800
@@ -191,8 +203,11 @@ def build_glyphs():
     return glyphs
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "KorvaneX7.ttf")
+COMMITTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "KorvaneX7.ttf")
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for the icon_font test
+
+
+def build_font(out):
     glyphs = build_glyphs()
     order = list(glyphs.keys())
     fb = FontBuilder(EM, isTTF=True)
@@ -217,8 +232,38 @@ def main():
     fb.setupPost()
     fb.font["head"].created = fb.font["head"].modified = 3786912000  # fixed, so rebuilds are identical
     fb.save(out)
+
+
+def check():
+    """0 when the generator gives the committed font byte for byte, 1 otherwise."""
+    with tempfile.TemporaryDirectory() as folder:
+        built = os.path.join(folder, "KorvaneX7.ttf")
+        build_font(built)
+        with open(built, "rb") as f:
+            fresh = f.read()
+    with open(COMMITTED, "rb") as f:
+        committed = f.read()
+    if fresh == committed:
+        print("the committed font is what the generator builds (%d bytes)" % len(fresh))
+        return 0
+    at = next((i for i, (a, b) in enumerate(zip(fresh, committed)) if a != b), min(len(fresh), len(committed)))
+    print("the committed font differs from the generator's: %d bytes built, %d committed, first difference "
+          "at byte %d; run this script without --check to write it again" % (len(fresh), len(committed), at))
+    return 1
+
+
+def main():
+    if FontBuilder is None:
+        print("SKIP: python3-fonttools is not installed for %s (Debian package python3-fonttools, which "
+              "scripts/setup.sh installs)" % sys.executable)
+        return SKIPPED if "--check" in sys.argv[1:] else 1
+    if "--check" in sys.argv[1:]:
+        return check()
+    out = sys.argv[1] if len(sys.argv) > 1 else COMMITTED
+    build_font(out)
     print("wrote", out)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
