@@ -1,6 +1,9 @@
 // Stand-ins for the platform services the program expects: settings store,
 // message boxes, VB-compatible number text, colours, twips, fonts, shell opening,
-// operating-system text and the automation mode of tests and benchmarks.
+// operating-system text and the automation mode of tests and benchmarks. Each
+// topic has its own file: Program.cpp, Automation.cpp, MessageBox.cpp,
+// NumberText.cpp, Colours.cpp, Twips.cpp, Fonts.cpp, Shell.cpp, and the settings
+// store in SettingsStore.cpp and SettingsValues.cpp.
 #pragma once
 
 #include <QColor>
