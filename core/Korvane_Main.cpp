@@ -283,7 +283,7 @@ void Korvane_Main::SetTriggerStatus(const QString &text)
     if (StatusText == text)
         return;
     StatusText = text;
-    TriggerStatusLabel->setText(text);
+    static_cast<StatusBox *>(TriggerStatusLabel)->SetText(text);
 }
 
 void Korvane_Main::SetTriggerStatusColour(int32_t colour)

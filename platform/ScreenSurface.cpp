@@ -100,38 +100,67 @@ bool PixelsMatch(xcb_connection_t *c, xcb_window_t window, uint8_t &depth)
 
 std::unique_ptr<ScreenSurface> ScreenSurface::Make(QWidget *widget, std::function<void()> show)
 {
+    return Start(widget, std::move(show), true);
+}
+
+std::unique_ptr<ScreenSurface> ScreenSurface::MakeInPlace(QWidget *widget, std::function<void()> show)
+{
+    return Start(widget, std::move(show), false);
+}
+
+std::unique_ptr<ScreenSurface> ScreenSurface::Start(QWidget *widget, std::function<void()> show, bool ownWindow)
+{
     if (!widget || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return nullptr;
-    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!shm || !shm->present)
-        return nullptr;
-    // Segments are handed over as file descriptors, from version 1.2 on.
-    xcb_shm_query_version_reply_t *version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
-    const bool fds = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
-    std::free(version);
-    if (!fds)
-        return nullptr;
-    // A window of its own, inside its parent's; its parent and the widgets beside it
-    // stay without (the toolkit would otherwise give every one of them a window).
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    widget->setAttribute(Qt::WA_NativeWindow);
-    const auto window = xcb_window_t(widget->winId());
+    if (ownWindow) {
+        const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c, &xcb_shm_id);
+        if (!shm || !shm->present)
+            return nullptr;
+        // Segments are handed over as file descriptors, from version 1.2 on.
+        xcb_shm_query_version_reply_t *version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+        const bool fds =
+            version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+        std::free(version);
+        if (!fds)
+            return nullptr;
+        // A window of its own, inside its parent's; its parent and the widgets beside
+        // it stay without (the toolkit would otherwise give every one of them a window).
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        widget->setAttribute(Qt::WA_NativeWindow);
+        widget->winId();
+    }
+    std::unique_ptr<ScreenSurface> s(new ScreenSurface(widget));
+    s->m_ownWindow = ownWindow;
+    s->m_connection = c;
+    QPoint offset;
+    const xcb_window_t window = s->Target(offset);
     uint8_t depth = 0;
     if (!window || !PixelsMatch(c, window, depth))
         return nullptr;
-    std::unique_ptr<ScreenSurface> s(new ScreenSurface(widget));
     s->m_show = std::move(show);
-    s->m_connection = c;
     s->m_depth = depth;
     s->m_gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
     xcb_create_gc(c, s->m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     return s;
+}
+
+uint32_t ScreenSurface::Target(QPoint &offset) const
+{
+    if (m_ownWindow) {
+        offset = QPoint();
+        return uint32_t(m_widget->internalWinId());
+    }
+    const QWidget *host = m_widget->nativeParentWidget();
+    if (!host)
+        return 0;
+    offset = m_widget->mapTo(host, QPoint());
+    return uint32_t(host->internalWinId());
 }
 
 ScreenSurface::ScreenSurface(QWidget *widget) : m_widget(widget) { Surfaces().push_back(this); }
@@ -230,7 +259,9 @@ void ScreenSurface::Show(const QRegion &region)
 
 void ScreenSurface::ShowImage(const QImage &image, QPoint at)
 {
-    const auto window = xcb_window_t(m_widget->internalWinId());
+    QPoint offset;
+    const xcb_window_t window = Target(offset);
+    at += offset;
     if (!m_usable || !window || image.isNull() || image.depth() != 32)
         return;
     xcb_connection_t *c = Connection(m_connection);

@@ -39,6 +39,9 @@ public:
     // across the network) or with an image format other than 32-bit pixels. `show`
     // shows the widget's picture (with Show and ShowImage) when asked by Schedule.
     static std::unique_ptr<ScreenSurface> Make(QWidget *widget, std::function<void()> show);
+    // A surface for a small widget that keeps the window it lies in: only ShowImage,
+    // which draws into that window where the widget lies, without shared memory.
+    static std::unique_ptr<ScreenSurface> MakeInPlace(QWidget *widget, std::function<void()> show);
     ~ScreenSurface();
     ScreenSurface(const ScreenSurface &) = delete;
     ScreenSurface &operator=(const ScreenSurface &) = delete;
@@ -86,6 +89,9 @@ private:
         bool shown = false;     // shown since its fence was sent
     };
     explicit ScreenSurface(QWidget *widget);
+    static std::unique_ptr<ScreenSurface> Start(QWidget *widget, std::function<void()> show, bool ownWindow);
+    // The window the pictures go to and where the widget lies in it.
+    uint32_t Target(QPoint &offset) const;
     // Sends what was shown to the server, with the request that tells when it is done.
     void Flush();
     static void ShowScheduled();
@@ -96,6 +102,7 @@ private:
     QWidget *m_widget;
     std::function<void()> m_show;
     bool m_scheduled = false;
+    bool m_ownWindow = true;
     void *m_connection = nullptr;   // xcb_connection_t, owned by the toolkit
     uint32_t m_gc = 0;
     uint8_t m_depth = 0;

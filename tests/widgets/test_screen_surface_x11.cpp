@@ -1,9 +1,11 @@
-// The plot canvas on a real X server of the test's own, where it shows its picture
-// straight from memory shared with the server: the screen must show exactly what
-// the toolkit composes for the same widgets (the widget's own grab), the widgets
-// over the canvas included, after every frame, a resize and an expose.
+// The plot canvas and the trigger status box on a real X server of the test's own,
+// where they show their pictures straight to the server, without a repaint of the
+// window through the toolkit: the screen must show exactly what the toolkit
+// composes for the same widgets (the window's own grab), the widgets over the
+// canvas included, after every frame, every text, a resize and an expose.
 #include "PlotCanvas.h"
 #include "PrivateX.h"
+#include "StatusBox.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -103,7 +105,21 @@ void DrawFrame(PlotCanvas &c, int phase)
 
 } // namespace
 
-class TestPlotScreenX11 : public QObject {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class TestScreenSurfaceX11 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,6 +128,7 @@ private slots:
     void screenShowsEachFrameWithTheWidgetsOverIt();
     void screenShowsTheCrosshairInverted();
     void screenShowsTheFrameAfterAResizeAndAnExpose();
+    void statusBoxShowsEachTextWithoutARepaint();
 
 private:
     std::unique_ptr<QWidget> window;
@@ -121,7 +138,7 @@ private:
     QWidget *line = nullptr;
 };
 
-void TestPlotScreenX11::init()
+void TestScreenSurfaceX11::init()
 {
     window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
     window->setGeometry(30, 40, 420, 300);
@@ -159,9 +176,9 @@ void TestPlotScreenX11::init()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
-void TestPlotScreenX11::cleanup() { window.reset(); }
+void TestScreenSurfaceX11::cleanup() { window.reset(); }
 
-void TestPlotScreenX11::screenShowsEachFrameWithTheWidgetsOverIt()
+void TestScreenSurfaceX11::screenShowsEachFrameWithTheWidgetsOverIt()
 {
     QString difference;
     // Frames one after another take turns in the two buffers.
@@ -179,7 +196,7 @@ void TestPlotScreenX11::screenShowsEachFrameWithTheWidgetsOverIt()
     QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
 }
 
-void TestPlotScreenX11::screenShowsTheCrosshairInverted()
+void TestScreenSurfaceX11::screenShowsTheCrosshairInverted()
 {
     canvas->column = 100;
     canvas->row = 120;
@@ -194,7 +211,7 @@ void TestPlotScreenX11::screenShowsTheCrosshairInverted()
     QCOMPARE(shown.pixel(100, 120) & 0xFFFFFF, drawn.pixel(100, 120) & 0xFFFFFF);
 }
 
-void TestPlotScreenX11::screenShowsTheFrameAfterAResizeAndAnExpose()
+void TestScreenSurfaceX11::screenShowsTheFrameAfterAResizeAndAnExpose()
 {
     DrawFrame(*canvas, 2);
     canvas->resize(300, 200);
@@ -214,6 +231,55 @@ void TestPlotScreenX11::screenShowsTheFrameAfterAResizeAndAnExpose()
     QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
 }
 
+void TestScreenSurfaceX11::statusBoxShowsEachTextWithoutARepaint()
+{
+    // Set up as the main window sets up its trigger status box.
+    auto *box = new StatusBox(QStringLiteral("trigger !"), window.get());
+    box->setGeometry(20, 275, 60, 16);
+    box->setReadOnly(true);
+    box->setFrame(false);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFont(Platform::MakeFont(QStringLiteral("Small Fonts"), 6.75));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
+    pal.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+    pal.setColor(QPalette::Text, Qt::yellow);
+    box->setPalette(pal);
+    box->show();
+    const QStringList texts{QStringLiteral("trigger ?"), QStringLiteral("trigger ?."), QStringLiteral("trigger ?.."),
+                            QStringLiteral("acquiring"), QStringLiteral("trigger !")};
+    QString difference;
+    // The first time the toolkit paints each look, and the box keeps its picture.
+    for (const QString &t : texts) {
+        box->SetText(t);
+        QVERIFY2(ShowsComposition(box, difference), qPrintable(t + QStringLiteral(": ") + difference));
+    }
+    // From then on each text goes to the screen as its picture, with no repaint
+    // (the grabs that check the screen paint the box themselves: the count is read
+    // before them).
+    PaintCounter counter;
+    box->installEventFilter(&counter);
+    for (const QString &t : texts) {
+        counter.paints = 0;
+        box->SetText(t);
+        QTest::qWait(50);
+        QCOMPARE(counter.paints, 0);
+        QCOMPARE(box->text(), t);
+        QVERIFY2(ShowsComposition(box, difference), qPrintable(t + QStringLiteral(": ") + difference));
+    }
+    // An expose repaints the look on show, not an older one the window had kept.
+    box->SetText(texts[1]);
+    QWidget cover(nullptr, Qt::FramelessWindowHint);
+    const QPoint at = box->mapToGlobal(QPoint(-5, -5));
+    cover.setGeometry(at.x(), at.y(), 80, 30);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QVERIFY2(ShowsComposition(box, difference), qPrintable(difference));
+    QCOMPARE(box->text(), texts[1]);
+}
+
 int main(int argc, char **argv)
 {
     TestSupport::PrivateXServer x;
@@ -223,8 +289,8 @@ int main(int argc, char **argv)
     Platform::SelectWindowSystem();
     QApplication app(argc, argv);
     Platform::InstallFontSubstitutes();
-    TestPlotScreenX11 test;
+    TestScreenSurfaceX11 test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_plot_screen_x11.moc"
+#include "test_screen_surface_x11.moc"
