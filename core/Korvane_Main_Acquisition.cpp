@@ -6,6 +6,7 @@
 #include "panels/Korvane_Tab1.h"
 #include "platform/Colours.h"
 #include "platform/Platform.h"
+#include "platform/ScreenSurface.h"
 #include "toolkit/KnobControl1.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,9 @@ void Korvane_Main::RunTimer_Timer()
     if (RunTimerBusy)
         return;
     RunTimerBusy = true;
+    // What the tick changes on the screen (the status box, a new frame) goes out
+    // together when it ends.
+    const Platform::ScreenSurface::Batch shows;
     // Handlers (the close button among them) may run here.
     QCoreApplication::processEvents();
     // Demonstration mode makes its own record each tick.

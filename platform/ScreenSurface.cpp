@@ -278,9 +278,23 @@ void ScreenSurface::ShowImage(const QImage &image, QPoint at)
     }
 }
 
+namespace {
+int batches = 0;
+}
+
+ScreenSurface::Batch::Batch() { ++batches; }
+
+ScreenSurface::Batch::~Batch()
+{
+    if (--batches == 0)
+        ShowScheduled();
+}
+
 void ScreenSurface::Schedule()
 {
     m_scheduled = true;
+    if (batches > 0)
+        return;
     // One event of the loop's own shows every surface asked for in this pass.
     static bool posted = false;
     if (!posted) {

@@ -77,6 +77,17 @@ public:
     // them all, with the one request that tells when it is done.
     void Schedule();
 
+    // While one lives, the shows asked for wait for its end, which shows them: for
+    // work known to end soon (an acquisition tick), whose pictures then go out
+    // together without an event of the loop's own.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
 private:
     struct Buffer {
         uchar *bits = nullptr;
