@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/ScreenSurface.h"
 
+#include <QBackingStore>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <limits>
 
 // ---------------- PictureCanvas ----------------
 
@@ -181,6 +183,8 @@ void PlotCanvas::SetCanvasFont(const QFont &font)
 
 bool PlotCanvas::OnSurface() const { return m_surface && m_surface->Usable(); }
 
+PlotCanvas::Written &PlotCanvas::WrittenNow() { return m_written[size_t(OnSurface() ? m_surface->Index() : 0)]; }
+
 void PlotCanvas::FitImage()
 {
     const QSize s = size().expandedTo(QSize(1, 1));
@@ -194,7 +198,7 @@ void PlotCanvas::FitImage()
         }
     }
     m_image = QImage(s, QImage::Format_RGB32);
-    m_image.fill(Platform::ToQColor(uint32_t(m_backColor)));
+    FillBack();
 }
 
 // Draws into the surface's other buffer from now on; the image is the one it shows.
@@ -202,8 +206,10 @@ void PlotCanvas::FitImage()
 // own, with the picture as it was.
 void PlotCanvas::TurnSurface(QSize s)
 {
-    m_surface->Turn(s);
+    const bool made = m_surface->Turn(s);
     if (OnSurface()) {
+        if (made)
+            m_written[size_t(m_surface->Index())].all = true;
         m_image = m_surface->Image();
     } else {
         m_image = m_image.copy();
@@ -219,6 +225,95 @@ void PlotCanvas::FillBack()
         QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
         std::fill(row, row + m_w, colour);
     }
+    m_writing->Clear(m_h);
+}
+
+void PlotCanvas::Written::Clear(int height)
+{
+    const size_t bands = size_t((height + BandRows - 1) / BandRows);
+    lo.assign(bands, std::numeric_limits<int>::max());
+    hi.assign(bands, -1);
+    dotted.clear();
+    all = false;
+}
+
+// Pixels from column left to right in rows top to bottom, all on the picture.
+inline void PlotCanvas::Written::Add(int left, int right, int top, int bottom)
+{
+    if (all)
+        return;
+    for (int b = top / BandRows, last = bottom / BandRows; b <= last; ++b) {
+        lo[size_t(b)] = std::min(lo[size_t(b)], left);
+        hi[size_t(b)] = std::max(hi[size_t(b)], right);
+    }
+}
+
+QRegion PlotCanvas::Written::Bands(int width) const
+{
+    if (all)
+        return QRegion(0, 0, width, int(lo.size()) * BandRows);
+    QRegion r;
+    for (size_t b = 0; b < lo.size(); ++b)
+        if (lo[b] <= hi[b])
+            r += QRect(lo[b], int(b) * BandRows, hi[b] - lo[b] + 1, BandRows);
+    return r;
+}
+
+void PlotCanvas::ClearWritten()
+{
+    BeginRaster();
+    Written &w = *m_writing;
+    if (w.all || w.lo.size() != size_t((m_h + Written::BandRows - 1) / Written::BandRows)) {
+        FillBack();
+        return;
+    }
+    const QRgb colour = Platform::ToQColor(uint32_t(m_backColor)).rgb();
+    for (size_t b = 0; b < w.lo.size(); ++b) {
+        if (w.lo[b] > w.hi[b])
+            continue;
+        const int top = int(b) * Written::BandRows, bottom = std::min(m_h, top + Written::BandRows);
+        for (int y = top; y < bottom; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
+            std::fill(row + w.lo[b], row + w.hi[b] + 1, colour);
+        }
+    }
+    // A dotted line walked again sets the same pixels.
+    for (const auto &d : w.dotted)
+        DotLine(d[0], d[1], d[2], d[3], colour);
+    w.Clear(m_h);
+}
+
+// What may differ between the picture on show and the one drawn now: what either
+// wrote over the back colour, the dotted lines when they are not the same ones,
+// where the crosshair was shown before, and what the toolkit has repainted since
+// (from whatever picture there was then).
+QRegion PlotCanvas::Changed()
+{
+    const Written &now = WrittenNow();
+    const QRect picture(QPoint(), m_image.size());
+    QRegion r = m_repainted;
+    m_repainted = QRegion();
+    if (now.all || m_shown.all || m_shown.lo.size() != now.lo.size() || m_shownSize != picture.size()) {
+        r = picture;
+    } else {
+        r += now.Bands(picture.width());
+        r += m_shown.Bands(picture.width());
+        if (now.dotted != m_shown.dotted)
+            for (const Written *w : {&now, const_cast<const Written *>(&m_shown)})
+                for (const auto &d : w->dotted)
+                    r += QRect(QPoint(std::min(d[0], d[2]), std::min(d[1], d[3])),
+                               QPoint(std::max(d[0], d[2]), std::max(d[1], d[3])));
+        auto sameCross = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        if (!sameCross(m_shownCrossX, m_crossX) && std::isfinite(m_shownCrossX))
+            r += QRect(int(m_shownCrossX), 0, 1, picture.height());
+        if (!sameCross(m_shownCrossY, m_crossY) && std::isfinite(m_shownCrossY))
+            r += QRect(0, int(m_shownCrossY), picture.width(), 1);
+    }
+    m_shown = now;
+    m_shownSize = picture.size();
+    m_shownCrossX = m_crossX;
+    m_shownCrossY = m_crossY;
+    return r & picture;
 }
 
 void PlotCanvas::ScheduleUpdate()
@@ -258,6 +353,8 @@ void PlotCanvas::Present()
                 for (int y = 0; y < std::min(m_h, drawn.height()); ++y)
                     std::copy_n(drawn.constScanLine(y), size_t(std::min(m_w, drawn.width())) * 4,
                                 m_bits + y * m_stride);
+                *m_writing = m_written[0];
+                m_written[size_t(1 - m_surface->Index())].all = true;
                 if (QWindow *w = windowHandle())
                     w->installEventFilter(this);
                 m_surface->Schedule();
@@ -271,7 +368,7 @@ void PlotCanvas::Present()
     }
     PrepareShow();
     const QRect picture(QPoint(), m_image.size());
-    m_surface->Show(QRegion(picture));
+    m_surface->Show(Changed());
     if (std::isfinite(m_crossX) && m_crossX >= 0 && m_crossX < m_image.width())
         m_surface->ShowImage(ShownPixels(QRect(int(m_crossX), 0, 1, m_image.height())), QPoint(int(m_crossX), 0));
     if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < m_image.height())
@@ -341,6 +438,7 @@ void PlotCanvas::BeginRaster()
     }
     m_w = m_image.width();
     m_h = m_image.height();
+    m_writing = &WrittenNow();
 }
 
 // Before drawing into a buffer the screen may still be reading.
@@ -391,7 +489,13 @@ void PlotCanvas::WalkLine(int x0, int y0, int x1, int y1)
 void PlotCanvas::WalkDotted(int x0, int y0, int x1, int y1)
 {
     FlushRuns();
-    const QRgb colour = PenRgb();
+    DotLine(x0, y0, x1, y1, PenRgb());
+    if (!m_writing->all)
+        m_writing->dotted.push_back({x0, y0, x1, y1});
+}
+
+void PlotCanvas::DotLine(int x0, int y0, int x1, int y1, QRgb colour)
+{
     uchar *bits = m_bits;
     const qsizetype stride = m_stride;
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -563,6 +667,7 @@ void PlotCanvas::FlushRuns()
         for (int i = 0; i < n; ++i, p = reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(p) + stride))
             *p = colour;
     }
+    m_writing->Add(r.x, r.pair ? r.x + 1 : r.x, r.lo, r.hi);
     r.x = -1;
 }
 
@@ -572,7 +677,7 @@ void PlotCanvas::Cls()
     if (OnSurface() && m_image.size() == size().expandedTo(QSize(1, 1)))
         TurnSurface(m_image.size());
     FitImage();
-    FillBack();
+    ClearWritten();
     CurrentX = 0;
     CurrentY = 0;
     ScheduleUpdate();
@@ -658,6 +763,7 @@ void PlotCanvas::FillBox(double x1, double y1, double x2, double y2)
         QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
         std::fill(row + left, row + right + 1, colour);
     }
+    m_writing->Add(left, right, top, bottom);
     ScheduleUpdate();
 }
 
@@ -672,8 +778,10 @@ void PlotCanvas::PSet(double x, double y)
     if (!std::isfinite(px) || !std::isfinite(py))
         return;
     const double ix = std::floor(px + 0.5), iy = std::floor(py + 0.5);
-    if (ix >= 0 && iy >= 0 && ix < m_w && iy < m_h)
+    if (ix >= 0 && iy >= 0 && ix < m_w && iy < m_h) {
         reinterpret_cast<QRgb *>(m_bits + int(iy) * m_stride)[int(ix)] = Platform::ToQColor(uint32_t(ForeColor())).rgb();
+        m_writing->Add(int(ix), int(ix), int(iy), int(iy));
+    }
     ScheduleUpdate();
 }
 
@@ -689,7 +797,13 @@ void PlotCanvas::Print(const QString &text)
         p.setFont(m_font);
         p.setPen(Platform::ToQColor(uint32_t(ForeColor())));
         const QFontMetricsF fm(m_font);
-        p.drawText(QPointF(px, py + fm.ascent()), DisplayText(text));
+        const QPointF at(px, py + fm.ascent());
+        p.drawText(at, DisplayText(text));
+        // The text's box, with room for its smoothed edges.
+        const QRect box = (fm.boundingRect(DisplayText(text)).translated(at).toAlignedRect().adjusted(-2, -2, 2, 2)) &
+                          QRect(0, 0, m_w, m_h);
+        if (!box.isEmpty())
+            m_writing->Add(box.left(), box.right(), box.top(), box.bottom());
     }
     CurrentY += TextHeight(text);
     ScheduleUpdate();
@@ -790,6 +904,11 @@ void PlotCanvas::InvertCross()
 
 void PlotCanvas::paintEvent(QPaintEvent *e)
 {
+    // A repaint for the screen goes into the window's backing store (a grab paints
+    // into a picture of its own).
+    QBackingStore *store = window()->backingStore();
+    if (store && redirected(nullptr) == store->paintDevice())
+        m_repainted += e->rect();
     PrepareShow();
     QPainter p(this);
     if (OnSurface()) {

@@ -18,10 +18,12 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <QRegion>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Platform {
 class ScreenSurface;
@@ -188,6 +190,7 @@ private:
     // The pixels between two pixel centres on the canvas, in the pen's style.
     void WalkLine(int x0, int y0, int x1, int y1);
     void WalkDotted(int x0, int y0, int x1, int y1);
+    void DotLine(int x0, int y0, int x1, int y1, QRgb colour);
     void WalkSolid(int x0, int y0, int x1, int y1);
     void WalkWithPen(int x0, int y0, int x1, int y1);   // WalkSolid once TakeSolidPen has run
     QRgb PenRgb();
@@ -207,6 +210,26 @@ private:
     uchar *m_bits = nullptr;
     qsizetype m_stride = 0;
     int m_w = 0, m_h = 0;
+    // What has been drawn into a buffer since it was last cleared: the next clear
+    // resets only that, and a show sends only what changed since the last one. The
+    // columns written in each band of rows are kept, and the dotted lines (the
+    // graticule, which crosses every row and is the same from one picture to the
+    // next) apart.
+    struct Written {
+        static constexpr int BandRows = 8;
+        std::vector<int> lo, hi;   // a band's written columns; lo > hi when none
+        std::vector<std::array<int, 4>> dotted;
+        bool all = true;           // any pixel may differ from the back colour
+        void Clear(int height);
+        void Add(int left, int right, int top, int bottom);
+        // The written pixels as rectangles, the dotted lines left out.
+        QRegion Bands(int width) const;
+    };
+    Written &WrittenNow();
+    // Resets the buffer drawn into now to the back colour where it was written.
+    void ClearWritten();
+    // The part of the picture that may differ from the one on show.
+    QRegion Changed();
     void ScheduleUpdate();
     void FitImage();
     void FillBack();
@@ -219,6 +242,12 @@ private:
     QImage ShownPixels(const QRect &r) const;
 
     double m_crossX = std::nan(""), m_crossY = std::nan("");
+    std::array<Written, 2> m_written;   // each buffer's, by its index
+    Written *m_writing = &m_written[0];  // the buffer's the raster functions draw into
+    Written m_shown;                     // the picture on show: all when unknown
+    QSize m_shownSize;
+    double m_shownCrossX = std::nan(""), m_shownCrossY = std::nan("");
+    QRegion m_repainted;                 // shown since by the toolkit's repaint
     Run m_run;
     QRgb m_runColour = 0;
 

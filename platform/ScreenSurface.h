@@ -46,6 +46,8 @@ public:
     ScreenSurface(const ScreenSurface &) = delete;
     ScreenSurface &operator=(const ScreenSurface &) = delete;
 
+    // Which of the two buffers is drawn into now (0 or 1); a turn changes it.
+    int Index() const { return m_current; }
     // The buffer drawn into now: 32-bit pixels in QImage::Format_RGB32's layout.
     uchar *Bits() const { return m_buffers[m_current].bits; }
     qsizetype Stride() const { return m_buffers[m_current].stride; }

@@ -103,6 +103,26 @@ void DrawFrame(PlotCanvas &c, int phase)
     c.Print(QStringLiteral("frame %1").arg(phase));
 }
 
+// A frame that writes only a band of rows: a dotted graticule with columns `step`
+// apart and one trace in the rows from `top` to `top + 40`.
+void DrawBand(PlotCanvas &c, int top, int step)
+{
+    c.Cls();
+    c.SetPixelScale();
+    const int w = c.InnerPixelWidth(), h = c.InnerPixelHeight();
+    c.SetDotted(true);
+    c.SetForeColor(0xC00000);
+    for (int x = 0; x < w; x += step)
+        c.Line(x, 0, x, h);
+    c.SetDotted(false);
+    c.SetDrawWidth(2);
+    c.SetForeColor(0x00FF00);
+    c.CurrentX = 0;
+    c.CurrentY = top + 20;
+    for (int x = 0; x < w; x += 4)
+        c.LineTo(x, top + 20 + 20 * std::sin(x / 9.0));
+}
+
 } // namespace
 
 // Counts the paint events a widget receives.
@@ -126,6 +146,7 @@ private slots:
     void init();
     void cleanup();
     void screenShowsEachFrameWithTheWidgetsOverIt();
+    void screenShowsWhatChangedFromOneFrameToTheNext();
     void screenShowsTheCrosshairInverted();
     void screenShowsTheFrameAfterAResizeAndAnExpose();
     void statusBoxShowsEachTextWithoutARepaint();
@@ -194,6 +215,26 @@ void TestScreenSurfaceX11::screenShowsEachFrameWithTheWidgetsOverIt()
     line->hide();
     DrawFrame(*canvas, 6);
     QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+}
+
+void TestScreenSurfaceX11::screenShowsWhatChangedFromOneFrameToTheNext()
+{
+    // A frame covers rows the next leaves alone, a trace moves away from where it
+    // was, the graticule changes, and a frame shows nothing but the back colour.
+    const struct {
+        int top, step;
+        bool empty;
+    } frames[] = {{20, 20, false}, {150, 20, false}, {60, 20, false}, {60, 30, false}, {0, 0, true}, {100, 25, false}};
+    QString difference;
+    int n = 0;
+    for (const auto &f : frames) {
+        if (f.empty)
+            canvas->Cls();
+        else
+            DrawBand(*canvas, f.top, f.step);
+        QVERIFY2(ShowsComposition(canvas, difference), qPrintable(QStringLiteral("frame %1: %2").arg(n).arg(difference)));
+        ++n;
+    }
 }
 
 void TestScreenSurfaceX11::screenShowsTheCrosshairInverted()
