@@ -14,8 +14,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
+#include <bit>
 #include <cmath>
-#include <limits>
 
 // ---------------- PictureCanvas ----------------
 
@@ -225,14 +225,15 @@ void PlotCanvas::FillBack()
         QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
         std::fill(row, row + m_w, colour);
     }
-    m_writing->Clear(m_h);
+    m_writing->Clear(m_w, m_h);
 }
 
-void PlotCanvas::Written::Clear(int height)
+void PlotCanvas::Written::Clear(int width, int height)
 {
-    const size_t bands = size_t((height + BandRows - 1) / BandRows);
-    lo.assign(bands, std::numeric_limits<int>::max());
-    hi.assign(bands, -1);
+    tileShift = 5;
+    while ((width - 1) >> tileShift >= 64)
+        ++tileShift;
+    tiles.assign(size_t(((height - 1) >> BandShift) + 1), 0);
     dotted.clear();
     all = false;
 }
@@ -242,20 +243,36 @@ inline void PlotCanvas::Written::Add(int left, int right, int top, int bottom)
 {
     if (all)
         return;
-    for (int b = top / BandRows, last = bottom / BandRows; b <= last; ++b) {
-        lo[size_t(b)] = std::min(lo[size_t(b)], left);
-        hi[size_t(b)] = std::max(hi[size_t(b)], right);
+    const int first = left >> tileShift, last = right >> tileShift;
+    const uint64_t bits = (~uint64_t(0) >> (63 - (last - first))) << first;
+    for (int b = top >> BandShift, end = bottom >> BandShift; b <= end; ++b)
+        tiles[size_t(b)] |= bits;
+}
+
+template <typename F>
+void PlotCanvas::Written::ForEachRun(int width, int height, F f) const
+{
+    for (size_t b = 0; b < tiles.size(); ++b) {
+        uint64_t bits = tiles[b];
+        const int top = int(b) << BandShift, bottom = std::min(height, top + (1 << BandShift)) - 1;
+        while (bits) {
+            const int first = std::countr_zero(bits);
+            const int last = first + std::countr_one(bits >> first) - 1;
+            bits &= last >= 63 ? 0 : ~uint64_t(0) << (last + 1);
+            f(first << tileShift, std::min(width, (last + 1) << tileShift) - 1, top, bottom);
+        }
     }
 }
 
-QRegion PlotCanvas::Written::Bands(int width) const
+QRegion PlotCanvas::Written::Region(int width) const
 {
+    const int height = int(tiles.size()) << BandShift;
     if (all)
-        return QRegion(0, 0, width, int(lo.size()) * BandRows);
+        return QRegion(0, 0, width, height);
     QRegion r;
-    for (size_t b = 0; b < lo.size(); ++b)
-        if (lo[b] <= hi[b])
-            r += QRect(lo[b], int(b) * BandRows, hi[b] - lo[b] + 1, BandRows);
+    ForEachRun(width, height, [&](int left, int right, int top, int bottom) {
+        r += QRect(left, top, right - left + 1, bottom - top + 1);
+    });
     return r;
 }
 
@@ -263,24 +280,21 @@ void PlotCanvas::ClearWritten()
 {
     BeginRaster();
     Written &w = *m_writing;
-    if (w.all || w.lo.size() != size_t((m_h + Written::BandRows - 1) / Written::BandRows)) {
+    if (w.all || w.tiles.size() != size_t(((m_h - 1) >> Written::BandShift) + 1)) {
         FillBack();
         return;
     }
     const QRgb colour = Platform::ToQColor(uint32_t(m_backColor)).rgb();
-    for (size_t b = 0; b < w.lo.size(); ++b) {
-        if (w.lo[b] > w.hi[b])
-            continue;
-        const int top = int(b) * Written::BandRows, bottom = std::min(m_h, top + Written::BandRows);
-        for (int y = top; y < bottom; ++y) {
+    w.ForEachRun(m_w, m_h, [&](int left, int right, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
             QRgb *row = reinterpret_cast<QRgb *>(m_bits + y * m_stride);
-            std::fill(row + w.lo[b], row + w.hi[b] + 1, colour);
+            std::fill(row + left, row + right + 1, colour);
         }
-    }
+    });
     // A dotted line walked again sets the same pixels.
     for (const auto &d : w.dotted)
         DotLine(d[0], d[1], d[2], d[3], colour);
-    w.Clear(m_h);
+    w.Clear(m_w, m_h);
 }
 
 // What may differ between the picture on show and the one drawn now: what either
@@ -293,11 +307,11 @@ QRegion PlotCanvas::Changed()
     const QRect picture(QPoint(), m_image.size());
     QRegion r = m_repainted;
     m_repainted = QRegion();
-    if (now.all || m_shown.all || m_shown.lo.size() != now.lo.size() || m_shownSize != picture.size()) {
+    if (now.all || m_shown.all || m_shown.tiles.size() != now.tiles.size() || m_shownSize != picture.size()) {
         r = picture;
     } else {
-        r += now.Bands(picture.width());
-        r += m_shown.Bands(picture.width());
+        r += now.Region(picture.width());
+        r += m_shown.Region(picture.width());
         if (now.dotted != m_shown.dotted)
             for (const Written *w : {&now, const_cast<const Written *>(&m_shown)})
                 for (const auto &d : w->dotted)

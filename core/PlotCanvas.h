@@ -211,19 +211,23 @@ private:
     qsizetype m_stride = 0;
     int m_w = 0, m_h = 0;
     // What has been drawn into a buffer since it was last cleared: the next clear
-    // resets only that, and a show sends only what changed since the last one. The
-    // columns written in each band of rows are kept, and the dotted lines (the
-    // graticule, which crosses every row and is the same from one picture to the
-    // next) apart.
+    // resets only that, and a show sends only what changed since the last one. Each
+    // band of rows keeps which of its tiles of columns were written, one bit a tile,
+    // and the dotted lines (the graticule, which crosses every row and is the same
+    // from one picture to the next) are kept apart.
     struct Written {
-        static constexpr int BandRows = 8;
-        std::vector<int> lo, hi;   // a band's written columns; lo > hi when none
+        static constexpr int BandShift = 3;   // bands of 8 rows
+        int tileShift = 5;                    // tiles of 32 columns, wider on a canvas over 2048 pixels
+        std::vector<uint64_t> tiles;          // per band
         std::vector<std::array<int, 4>> dotted;
-        bool all = true;           // any pixel may differ from the back colour
-        void Clear(int height);
+        bool all = true;                      // any pixel may differ from the back colour
+        void Clear(int width, int height);
         void Add(int left, int right, int top, int bottom);
-        // The written pixels as rectangles, the dotted lines left out.
-        QRegion Bands(int width) const;
+        // The written tiles as rectangles, the dotted lines left out.
+        QRegion Region(int width) const;
+        // Calls f(left, right, top, bottom) for each run of written tiles.
+        template <typename F>
+        void ForEachRun(int width, int height, F f) const;
     };
     Written &WrittenNow();
     // Resets the buffer drawn into now to the back colour where it was written.
