@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/Platform.h"
+
 #include <QFile>
 
 namespace TestSupport {
@@ -15,6 +17,9 @@ PrivateConfig::PrivateConfig()
 
 PrivateConfig::~PrivateConfig()
 {
+    // The program writes its settings a moment after they change; written after the
+    // folder went, they would make it again and leave it behind in the temporary folder.
+    Platform::FlushSettings();
     if (m_hadPrevious)
         qputenv("XDG_CONFIG_HOME", m_previous);
     else

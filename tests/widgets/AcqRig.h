@@ -11,13 +11,13 @@
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
 #include "toolkit/SliderControl1.h"
+#include "TestSupport.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
 struct AcqRig {
-    QTemporaryDir config;
+    TestSupport::PrivateConfig config;
     AcqRecordingDriver drv;
     Korvane_Main *main = nullptr;
     MainWindowProbe probe() const { return MainWindowProbe(main); }
@@ -29,7 +29,6 @@ struct AcqRig {
     // inUse / on: bit n-1 for channel n.
     explicit AcqRig(int inUse = 0xF, int on = 0xF)
     {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         using namespace Korvane_Global;
         ResetState();
         Driver = &drv;

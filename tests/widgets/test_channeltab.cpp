@@ -12,6 +12,7 @@
 #include "RecordingCanvas.h"
 #include "TestFiles.h"
 #include "platform/DebugLog.h"
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -73,7 +73,7 @@ void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect
 class TestChannelTab : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> config;
+    std::unique_ptr<TestSupport::PrivateConfig> config;
     FakeScopeDriver fake;
     std::array<RecordingTab *, 5> tabs{};
     Korvane_TabHorz *horz = nullptr;
@@ -117,9 +117,7 @@ class TestChannelTab : public QObject {
 private slots:
     void init()
     {
-        config = std::make_unique<QTemporaryDir>();
-        QVERIFY(config->isValid());
-        qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+        config = std::make_unique<TestSupport::PrivateConfig>();
         ResetState();
         fake = FakeScopeDriver();
         Driver = &fake;

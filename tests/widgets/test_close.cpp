@@ -28,7 +28,8 @@ void ReportSleep(int ms)
 int RunCloseCase(const QString &which)
 {
     AcqRig rig;
-    // The settings go to the parent's folder: the rig's own is never cleaned up here.
+    // The settings go to the parent's folder, where the rig's own also lies: the close
+    // ends the process before the rig could remove it.
     qputenv("XDG_CONFIG_HOME", qgetenv("KORVANE_CLOSE_CONFIG"));
     Korvane_Global::ChannelInUse.fill(true);
     rig.probe().RunTimerBusy = which == QLatin1String("tick");
@@ -65,6 +66,8 @@ void TestClose::closeDoesNotWaitForItsOwnStack()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVANE_CLOSE_CASE"), which);
     env.insert(QStringLiteral("KORVANE_CLOSE_CONFIG"), work.path());
+    // The close ends the child without unwinding, so the rig's own folder goes with ours.
+    env.insert(QStringLiteral("TMPDIR"), work.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});

@@ -7,6 +7,7 @@
 #include "Korvane_Main.h"
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
 #include "toolkit/KnobControl1.h"
@@ -15,7 +16,6 @@
 #include <QFrame>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
@@ -43,7 +43,7 @@ QList<bool> InUse(const QString &mask)
 class TestHorzTab : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> config;
+    std::unique_ptr<TestSupport::PrivateConfig> config;
     FakeScopeDriver fake;
     std::array<Korvane_Tab1 *, 5> tabs{};
     Korvane_TabHorz *horz = nullptr;
@@ -81,9 +81,7 @@ class TestHorzTab : public QObject {
 private slots:
     void init()
     {
-        config = std::make_unique<QTemporaryDir>();
-        QVERIFY(config->isValid());
-        qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+        config = std::make_unique<TestSupport::PrivateConfig>();
         ResetState();
         fake = FakeScopeDriver();
         Driver = &fake;

@@ -212,8 +212,7 @@ private slots:
     // channel tab keeps it in the module's calibration store.
     void nullOnASimulatedModule()
     {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        TestSupport::PrivateConfig config;
         qputenv("KORVANEX7_SIM", "modules=1;signal1=dc,0,0,0.05");
         // Loaded here, the program's binding finds the library already in the process.
         void *library = dlopen(QFile::encodeName(TestSupport::ProgramDir() + QStringLiteral("/libKorvaneX7Drvr.so")),
