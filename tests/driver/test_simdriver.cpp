@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +124,7 @@ private slots:
     void demoOpensEveryChannel();
     void settingsReachAWaitingCapture_data();
     void settingsReachAWaitingCapture();
+    void endedCaptureShowsEarlierFrontEnd();
     void spectrumPeak_data();
     void spectrumPeak();
     void rescale_data();
@@ -957,6 +959,36 @@ void TestSimDriver::settingsReachAWaitingCapture()
     const std::vector<float> next = ReadBlock(module);
     QVERIFY2(RightSide(type, next[size_t(nextAt)], level) && !RightSide(type, next[size_t(nextAt - 1)], level),
              qPrintable(QStringLiteral("next record at %1: %2, %3").arg(nextAt - 1).arg(next[size_t(nextAt - 1)]).arg(next[size_t(nextAt)])));
+}
+
+// A capture ended while it waits for its trigger holds the newest record, which reaches
+// back before the capture started: its samples taken before a front-end change read as
+// they were digitised then, also when no capture was under way at the change.
+void TestSimDriver::endedCaptureShowsEarlierFrontEnd()
+{
+    // 0.1 V reads 0 counts at 3 V/div (the range after opening) and 42 at 0.03 V/div.
+    OpenStack("modules=1;signal1=dc,0,0,0.1");
+    KorvaneX7Drvr_InitScope(1, -1);
+    KorvaneX7Drvr_SetTrigMaster(1, -1);
+    SetTimebase(1, 10, 4000, 0); // 400 us a sample, 1.2 s a record
+    KorvaneX7Drvr_SetTrigType(1, 3);
+    KorvaneX7Drvr_SetTrigThresh(1, 80); // 100.8 counts: never reached
+    KorvaneX7Drvr_SetNormTrig(1, -1);
+    QElapsedTimer changed;
+    changed.start();
+    KorvaneX7Drvr_SetUpFrontEnd(1, 0, -1, 0, 0);
+    KorvaneX7Drvr_AcquisitionStart(1);
+    KorvaneX7Drvr_AcquisitionEnd(1);
+    QCOMPARE(KorvaneX7Drvr_GetAcquistionState(1), 0);
+    const std::vector<float> rec = ReadBlock(1);
+    const double samplesSince = double(changed.nsecsElapsed()) / 1e9 / 400e-6;
+    QVERIFY(std::all_of(rec.begin(), rec.end(), [](float x) { return x == 0.0f || x == 42.0f; }));
+    QVERIFY(std::is_sorted(rec.begin(), rec.end()));
+    const auto atNewRange = std::count(rec.begin(), rec.end(), 42.0f);
+    QVERIFY2(double(atNewRange) <= samplesSince + 1,
+             qPrintable(QStringLiteral("%1 samples at the new range, %2 sample periods after the change")
+                            .arg(atNewRange)
+                            .arg(samplesSince)));
 }
 
 void TestSimDriver::spectrumPeak_data()
