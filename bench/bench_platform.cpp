@@ -93,7 +93,7 @@ void BM_SaveHundredSettings(benchmark::State &state)
 BENCHMARK(BM_SaveHundredSettings)->Unit(benchmark::kMillisecond);
 
 // The first read of a settings file of many keys, as at start-up: its cost grows with
-// the file's length (a file of junk keys up to the 4 MB a settings file may have).
+// the file's length (a file of junk keys up to the 1 MB a settings file may have).
 void BM_ReadSettingsFileOfManyKeys(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -122,8 +122,9 @@ void BM_ReadSettingsFileOfManyKeys(benchmark::State &state)
     state.counters["bytes"] = double(ini.size());
 }
 BENCHMARK(BM_ReadSettingsFileOfManyKeys)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

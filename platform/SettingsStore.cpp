@@ -527,10 +527,11 @@ FileIdentity IdentityOf(const QString &path)
 enum class ReadOutcome { Read, Missing, Failed };
 
 // The program's own settings files stay within a few kilobytes (a section for each tab
-// and each forced port used). A file a thousand times larger is not one of them, and
-// reading it would hold up the start-up: it is refused unread.
-constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
-const char *const TooLarge = "it is larger than 4 MB, far larger than any settings file the program writes";
+// and each forced port used). A file hundreds of times larger is not one of them, and
+// reading it would hold up the start-up: it is refused unread. At this size even a file
+// of nothing but the shortest keys or section names is read in a fraction of a second.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
+const char *const TooLarge = "it is larger than 1 MB, far larger than any settings file the program writes";
 
 // Reads a regular file (through links) of at most MaxFileBytes without ever blocking:
 // anything else is refused before it is opened, and the open itself cannot wait.

@@ -266,8 +266,8 @@ private slots:
     }
 
     // A file of very many keys is read in one go: its keys are found by an index, not by
-    // a search of all the keys read before each one, which takes hours for this file.
-    // 713,876 keys of one to four characters, as many as fit the 4 MB a settings
+    // a search of all the keys read before each one, which takes many minutes for this
+    // file. 200,868 keys of one to three characters, as many as fit the 1 MB a settings
     // file may have, in file order; a key given twice keeps its first place and its last value.
     void manyKeysAreReadInOneGo()
     {
@@ -275,21 +275,22 @@ private slots:
         static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.";
         QByteArray ini = "[Junk]\nTimeBase=1\n";
         QStringList keys{QStringLiteral("TimeBase")};
-        for (int length = 1; length <= 4; ++length) {
-            for (int n = 0, count = 1 << 30; n < count; ++n) {
+        bool full = false;
+        for (int length = 1, count = 65; !full; ++length, count *= 65) {
+            for (int n = 0; n < count; ++n) {
                 QByteArray key;
                 for (int i = 0, v = n; i < length; ++i, v /= 65)
                     key.prepend(digits[v % 65]);
-                if (length < 4)
-                    count = length == 1 ? 65 : length == 2 ? 65 * 65 : 65 * 65 * 65;
-                else if (ini.size() + key.size() + 2 > 4000000)
+                if (ini.size() + key.size() + 2 > 1000000) {
+                    full = true;
                     break;
+                }
                 ini += key + "=\n";
                 keys << QString::fromLatin1(key);
             }
         }
         ini += "TimeBase=9\n[ScopeSettings]\nSampleDots=True\n";
-        QCOMPARE(keys.size(), 713876);
+        QCOMPARE(keys.size(), 200868);
         writeRawStore(app, ini);
 
         QCOMPARE(GetSettingKeys(app, QStringLiteral("Junk")), keys);
@@ -346,7 +347,7 @@ private slots:
             c = char(x >> 24);
         }
         const QByteArray head = "[ScopeSettings]\nTimeBase=9\nNote=";
-        const qsizetype limit = 4 * 1024 * 1024;
+        const qsizetype limit = 1024 * 1024;
         const QString binary = QStringLiteral("it is binary: it holds a NUL byte");
         const QString notUtf8 = QStringLiteral("it is not UTF-8 text");
         QTest::newRow("random bytes") << "Random" << random << binary;
@@ -356,10 +357,10 @@ private slots:
         QTest::newRow("a character cut short at the end") << "Cut" << head + "\xC3" << notUtf8;
         QTest::newRow("an overlong form") << "Overlong" << head + "\xC0\xAF\n" << notUtf8;
         QTest::newRow("a calibration file of random bytes") << "KorvaneX7_CalData_KX7-1" << random << binary;
-        QTest::newRow("one byte over 4 MB") << "Huge" << head + QByteArray(limit - head.size() + 1, 'n')
-                                           << QStringLiteral("it is larger than 4 MB, far larger than any settings "
+        QTest::newRow("one byte over 1 MB") << "Huge" << head + QByteArray(limit - head.size() + 1, 'n')
+                                           << QStringLiteral("it is larger than 1 MB, far larger than any settings "
                                                              "file the program writes");
-        QTest::newRow("exactly 4 MB") << "Large" << head + QByteArray(limit - head.size() - 1, 'n') + '\n' << QString();
+        QTest::newRow("exactly 1 MB") << "Large" << head + QByteArray(limit - head.size() - 1, 'n') + '\n' << QString();
         QTest::newRow("UTF-8 text beyond ASCII") << "Utf8" << head + "Gr\xC3\xBC\xC3\x9F" "e \xC2\xB5V\n" << QString();
         QTest::newRow("UTF-8 text with a byte order mark") << "Bom" << "\xEF\xBB\xBF" + head + "\n" << QString();
     }
