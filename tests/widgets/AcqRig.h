@@ -6,6 +6,7 @@
 #include "Korvane_Global.h"
 #include "Korvane_Main.h"
 #include "MainWindowProbe.h"
+#include "StartUpWindows.h"
 #include "panels/Korvane_Tab1.h"
 #include "panels/Korvane_TabHorz.h"
 #include "toolkit/ButtonControl1.h"
@@ -33,12 +34,7 @@ struct AcqRig {
         ResetState();
         Driver = &drv;
         SampleDepth = 3000;
-        for (int n = 1; n <= 4; ++n)
-            TabForms[size_t(n)] = new Korvane_Tab1(QString::number(n));
-        TabForms[HorzTabSlot] = new Korvane_TabHorz;
-        main = new Korvane_Main;
-        MainForm = main;
-        main->Form_Initialize();
+        main = TestSupport::MakeStartUpWindows();
         for (int n = 1; n <= 4; ++n) {
             ChannelInUse[size_t(n)] = (inUse >> (n - 1)) & 1;
             ChannelOn[size_t(n)] = (on >> (n - 1)) & 1;
@@ -47,17 +43,7 @@ struct AcqRig {
         hold();
         drv.calls.clear();
     }
-    ~AcqRig()
-    {
-        using namespace Korvane_Global;
-        delete main;
-        for (int n = 1; n <= 4; ++n)
-            delete TabForms[size_t(n)];
-        delete TabForms[HorzTabSlot];
-        TabForms.fill(nullptr);
-        MainForm = nullptr;
-        Driver = nullptr;
-    }
+    ~AcqRig() { TestSupport::DeleteStartUpWindows(main); }
     // The timers only tick when a test calls their handlers.
     void hold()
     {

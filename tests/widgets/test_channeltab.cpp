@@ -10,6 +10,7 @@
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
 #include "RecordingCanvas.h"
+#include "TabFixture.h"
 #include "TestFiles.h"
 #include "platform/DebugLog.h"
 #include "TestSupport.h"
@@ -70,29 +71,13 @@ void Click(ButtonControl1 *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect
 
 } // namespace
 
-class TestChannelTab : public QObject {
+class TestChannelTab : public QObject, TestSupport::TabFixture<RecordingTab> {
     Q_OBJECT
-
-    std::unique_ptr<TestSupport::PrivateConfig> config;
-    FakeScopeDriver fake;
-    std::array<RecordingTab *, 5> tabs{};
-    Korvane_TabHorz *horz = nullptr;
 
     RecordingTab *tab(int n) { return tabs[size_t(n)]; }
 
-    // Four channel tabs, the horizontal tab and the main window, as start-up leaves
-    // them after restoring a first run; then the calls so far are forgotten.
-    void buildWindows()
-    {
-        MainForm = new Korvane_Main;
-        for (int n = 1; n <= 4; ++n) {
-            tabs[size_t(n)] = new RecordingTab(QString::number(n));
-            TabForms[size_t(n)] = tabs[size_t(n)];
-        }
-        horz = new Korvane_TabHorz;
-        TabForms[HorzTabSlot] = horz;
-    }
-
+    // The channel tabs in use restored as after a first run; then the calls so far
+    // are forgotten.
     void restoreAll()
     {
         for (int n = 1; n <= 4; ++n)
@@ -101,27 +86,10 @@ class TestChannelTab : public QObject {
         fake.clearCalls();
     }
 
-    void destroyWindows()
-    {
-        for (auto *&t : tabs) {
-            delete t;
-            t = nullptr;
-        }
-        delete horz;
-        horz = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-        TabForms.fill(nullptr);
-    }
-
 private slots:
     void init()
     {
-        config = std::make_unique<TestSupport::PrivateConfig>();
-        ResetState();
-        fake = FakeScopeDriver();
-        Driver = &fake;
-        SampleDepth = 3000;
+        beginTest();
         for (int n = 1; n <= 4; ++n) {
             ChannelInUse[size_t(n)] = true;
             ScopeSerial[size_t(n)] = QStringLiteral("KX%1").arg(n);
@@ -134,9 +102,7 @@ private slots:
 
     void cleanup()
     {
-        destroyWindows();
-        Driver = nullptr;
-        config.reset();
+        endTest();
     }
 
     // ---------------------------------------------------------------- scale and texts

@@ -7,6 +7,7 @@
 #include "Korvane_Main.h"
 #include "Korvane_Tab1.h"
 #include "Korvane_TabHorz.h"
+#include "TabFixture.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "toolkit/ButtonControl1.h"
@@ -40,37 +41,8 @@ QList<bool> InUse(const QString &mask)
 }
 } // namespace
 
-class TestHorzTab : public QObject {
+class TestHorzTab : public QObject, TestSupport::TabFixture<> {
     Q_OBJECT
-
-    std::unique_ptr<TestSupport::PrivateConfig> config;
-    FakeScopeDriver fake;
-    std::array<Korvane_Tab1 *, 5> tabs{};
-    Korvane_TabHorz *horz = nullptr;
-
-    void buildWindows()
-    {
-        MainForm = new Korvane_Main;
-        for (int n = 1; n <= 4; ++n) {
-            tabs[size_t(n)] = new Korvane_Tab1(QString::number(n));
-            TabForms[size_t(n)] = tabs[size_t(n)];
-        }
-        horz = new Korvane_TabHorz;
-        TabForms[HorzTabSlot] = horz;
-    }
-
-    void destroyWindows()
-    {
-        for (auto *&t : tabs) {
-            delete t;
-            t = nullptr;
-        }
-        delete horz;
-        horz = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-        TabForms.fill(nullptr);
-    }
 
     void useChannels(const QList<bool> &inUse)
     {
@@ -81,11 +53,7 @@ class TestHorzTab : public QObject {
 private slots:
     void init()
     {
-        config = std::make_unique<TestSupport::PrivateConfig>();
-        ResetState();
-        fake = FakeScopeDriver();
-        Driver = &fake;
-        SampleDepth = 3000;
+        beginTest();
         useChannels(InUse("1111"));
         buildWindows();
         SuppressUpdates = false;
@@ -94,9 +62,7 @@ private slots:
 
     void cleanup()
     {
-        destroyWindows();
-        Driver = nullptr;
-        config.reset();
+        endTest();
     }
 
     // ---------------------------------------------------------------- trigger channel

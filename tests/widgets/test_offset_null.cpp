@@ -4,6 +4,7 @@
 // stored per range, subtracted by the acquisition, kept in the module's
 // calibration store.
 #include "AcqRig.h"
+#include "StartUpWindows.h"
 #include "TestSupport.h"
 #include "panels/Korvane_OffsetNullForm.h"
 #include "panels/Korvane_StatsForm.h"
@@ -238,12 +239,7 @@ private slots:
         ChannelInUse[1] = ChannelOn[1] = true;
         TriggerMode = 2;   // free running: every capture completes at once
 
-        for (int n = 1; n <= 4; ++n)
-            TabForms[size_t(n)] = new Korvane_Tab1(QString::number(n));
-        TabForms[HorzTabSlot] = new Korvane_TabHorz;
-        auto *main = new Korvane_Main;
-        MainForm = main;
-        main->Form_Initialize();
+        Korvane_Main *main = TestSupport::MakeStartUpWindows();
         SuppressUpdates = false;
         Korvane_StatsForm *stats = Korvane_StatsForm::Instance();
         stats->Build();
@@ -298,13 +294,7 @@ private slots:
 
         Driver->Close(1);
         Driver->CloseDrvr(DriverHandle);
-        delete main;
-        for (int n = 1; n <= 4; ++n)
-            delete TabForms[size_t(n)];
-        delete TabForms[HorzTabSlot];
-        TabForms.fill(nullptr);
-        MainForm = nullptr;
-        Driver = nullptr;
+        TestSupport::DeleteStartUpWindows(main);
         stats->hide();
     }
 };
