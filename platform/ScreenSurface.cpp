@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -133,6 +134,13 @@ std::unique_ptr<ScreenSurface> ScreenSurface::Start(QWidget *widget, std::functi
         widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
         widget->setAttribute(Qt::WA_NativeWindow);
         widget->winId();
+        // The toolkit places the new window at the widget's place in its parent; inside a
+        // parent without a window of its own (the spectrum window's area within its sizing
+        // border) that is not where the widget lies in the window that holds it, and the
+        // plot would cover the border and the read-out above it.
+        if (QWindow *w = widget->windowHandle())
+            if (const QWidget *host = widget->nativeParentWidget())
+                w->setPosition(widget->mapTo(host, QPoint()));
     }
     std::unique_ptr<ScreenSurface> s(new ScreenSurface(widget));
     s->m_ownWindow = ownWindow;

@@ -149,6 +149,7 @@ private slots:
     void screenShowsWhatChangedFromOneFrameToTheNext();
     void screenShowsTheCrosshairInverted();
     void screenShowsTheFrameAfterAResizeAndAnExpose();
+    void screenShowsThePlotWhereItLiesInAnInnerArea();
     void statusBoxShowsEachTextWithoutARepaint();
 
 private:
@@ -270,6 +271,47 @@ void TestScreenSurfaceX11::screenShowsTheFrameAfterAResizeAndAnExpose()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     cover.hide();
     QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+}
+
+// A plot inside a plain inner area of its window, as the spectrum window's lies inside
+// its sizing border with a read-out line above it: the plot's own window on the server
+// lies where the plot lies in its window, so the border and the line above the plot
+// show whole, when it first shows and after the layout of a resize.
+void TestScreenSurfaceX11::screenShowsThePlotWhereItLiesInAnInnerArea()
+{
+    QWidget framed(nullptr, Qt::FramelessWindowHint);
+    framed.setGeometry(500, 40, 400, 260);
+    QPalette pal = framed.palette();
+    pal.setColor(QPalette::Window, Qt::lightGray);
+    framed.setPalette(pal);
+    framed.setAutoFillBackground(true);
+    auto *inner = new QWidget(&framed);
+    inner->setGeometry(6, 6, 388, 248);
+    pal.setColor(QPalette::Window, Qt::black);
+    inner->setPalette(pal);
+    inner->setAutoFillBackground(true);
+    auto *readout = new QLabel(QStringLiteral("Cursor@ FREQ: 12.50MHz MAG: -6.0dB, CH1: -20.0dB"), inner);
+    readout->setFont(Platform::MakeFont(QStringLiteral("Arial"), 8.25, true));
+    QPalette rp = readout->palette();
+    rp.setColor(QPalette::WindowText, Qt::white);
+    readout->setPalette(rp);
+    readout->adjustSize();
+    readout->move(4, 0);
+    auto *plot = new CrossCanvas(inner);
+    plot->setGeometry(0, readout->height(), 388, 200);
+    plot->SetBackColor(0x000000);
+    framed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&framed));
+    QString difference;
+    DrawFrame(*plot, 0);
+    QVERIFY2(ShowsComposition(&framed, difference), qPrintable(QStringLiteral("first show: ") + difference));
+    QVERIFY(plot->internalWinId() != 0);
+
+    framed.resize(440, 280);
+    inner->setGeometry(6, 6, 428, 268);
+    plot->setGeometry(0, readout->height(), 428, 220);
+    DrawFrame(*plot, 1);
+    QVERIFY2(ShowsComposition(&framed, difference), qPrintable(QStringLiteral("after a resize: ") + difference));
 }
 
 void TestScreenSurfaceX11::statusBoxShowsEachTextWithoutARepaint()
