@@ -202,16 +202,21 @@ Korvane_FFTForm::Korvane_FFTForm(QWidget *parent) : QWidget(parent, Qt::Tool | Q
 // The design's width (5895 twips) leaves the read-out cut off at the right edge, with
 // a single spectrum on: its last value and unit lie past it, and the information line's
 // date runs under the colour key. The window first opens wide enough for the read-out
-// at its longest with the spectra of all four channels on, for the scale line of four
-// channels, and for the information line beside the key; a stored size wins as ever.
+// at its longest with all six spectra on (the four channels' and both math channels'),
+// for the scale line of six, and for the information line beside the key; a stored
+// size wins as ever. The longest frequency is a kilohertz one that rounds up to 1000.
 int Korvane_FFTForm::FirstInnerWidth() const
 {
     const QFontMetrics bold(FFTStatsFreq->font()), plain(OtherInfoLabel->font());
-    QString readout = QStringLiteral("Cursor@ FREQ: 999.99KHz MAG: -99.9dB,");
+    QString readout = QStringLiteral("Cursor@ FREQ: 1000.00KHz MAG: -99.9dB,");
     QString scale = QStringLiteral("HORZ: 25000000Hz/div VERT: 3dB/div, Full-scale Ranges: ");
     for (int c = 1; c <= 4; ++c) {
         readout += QStringLiteral(" CH%1: <-54.0dB").arg(c);
         scale += QStringLiteral(" CH%1:±300V(bw)").arg(c);
+    }
+    for (int m = 1; m <= 2; ++m) {
+        readout += QStringLiteral(" MATH%1: <-54.0dB").arg(m);
+        scale += QStringLiteral("M%1:±300V").arg(m);
     }
     // The date and time of the information line vary in width with the digits: a tenth more.
     const int info = OtherInfoLabel->x() + plain.horizontalAdvance(GetAppInfoText()) * 11 / 10 +

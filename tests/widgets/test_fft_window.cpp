@@ -98,8 +98,9 @@ private slots:
     }
 
     // At the size it first opens with (this test comes first: the window is made here),
-    // the read-out and the scale line of four channels' spectra, at their longest, stay
-    // within the window, and the information line clears the colour key.
+    // the read-out and the scale line of all six spectra (the four channels' and both
+    // math channels'), at their longest, stay within the window, and the information
+    // line clears the colour key.
     void firstSizeShowsTheReadouts()
     {
         SpectrumRig rig(0xF);
@@ -108,17 +109,22 @@ private slots:
             ChannelTab(n)->ProbeType[1]->setChecked(true);
             ChannelTab(n)->VoltsKnob->setKnobValue(2);   // 30 V/div with the x10 probe
         }
-        rig.spectrum.magnitude = -80.0f;   // below the floor: "<-54.0dB" at every bin
+        for (int m = 1; m <= 2; ++m)
+            rig.math.tab->MathVoltsKnob(m)->setKnobValue(3);   // 30 V/div
         rig.spectrum.periodCurrent = 1e-9f;
         rig.main->PlotNow();
         QVERIFY(rig.form->isVisible());
-        rig.form->FFTCursorLineVert.X1 = 40.9;    // 40.9 / 1024 of a 500 MHz Nyquist: 19.97MHz
+        ChannelFFT[5] = ChannelOn[5] = ChannelFFT[6] = ChannelOn[6] = true;
+        for (int c = 1; c <= 6; ++c)
+            for (int b = 0; b <= FFTDataLast; ++b)
+                FFTData[c][b] = float(-54.01 + 24);   // below the floor: "<-54.0dB"
+        // 2.04799 / 1024 of a 500 MHz Nyquist: 999.995 kHz, which rounds up to 1000.00KHz.
+        rig.form->FFTCursorLineVert.X1 = 2.04799;
         rig.form->FFTCursorLineHoriz.Y1 = -75.3;  // -99.3dB
         rig.form->Canvas_UpdateStats();
-        const QString readout = rig.freq();
-        QCOMPARE(readout, QStringLiteral("Cursor@ FREQ: 19.97MHz MAG: -99.3dB, CH1: <-54.0dB CH2: <-54.0dB "
-                                         "CH3: <-54.0dB CH4: <-54.0dB"));
-        QVERIFY2(rig.mag().endsWith(QStringLiteral(" CH4:±300V(bw)")), qPrintable(rig.mag()));
+        QCOMPARE(rig.freq(), QStringLiteral("Cursor@ FREQ: 1000.00KHz MAG: -99.3dB, CH1: <-54.0dB CH2: <-54.0dB "
+                                            "CH3: <-54.0dB CH4: <-54.0dB MATH1: <-54.0dB MATH2: <-54.0dB"));
+        QVERIFY2(rig.mag().endsWith(QStringLiteral(" CH4:±300V(bw)M1:±300VM2:±300V")), qPrintable(rig.mag()));
         const int inner = rig.form->FFTStatsFreq->parentWidget()->width();
         for (QLabel *l : {rig.form->FFTStatsFreq, rig.form->FFTStatsMag}) {
             const int right = l->x() + QFontMetrics(l->font()).horizontalAdvance(l->text());
@@ -130,8 +136,9 @@ private slots:
         QVERIFY2(infoRight < rig.form->IdentFrame->x(),
                  qPrintable(QStringLiteral("%1 reaches %2, the key starts at %3")
                                 .arg(info->text()).arg(infoRight).arg(rig.form->IdentFrame->x())));
-        for (int n = 1; n <= 4; ++n)
-            ChannelFFT[size_t(n)] = ChannelBWLimit[size_t(n)] = false;
+        ChannelFFT.fill(false);
+        ChannelBWLimit.fill(false);
+        ChannelOn[5] = ChannelOn[6] = false;
     }
 
     void readout_data()
