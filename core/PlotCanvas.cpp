@@ -387,28 +387,34 @@ void PlotCanvas::Present()
         m_surface->ShowImage(ShownPixels(QRect(int(m_crossX), 0, 1, m_image.height())), QPoint(int(m_crossX), 0));
     if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < m_image.height())
         m_surface->ShowImage(ShownPixels(QRect(0, int(m_crossY), m_image.width(), 1)), QPoint(0, int(m_crossY)));
-    auto showOver = [&](QWidget *w, QPoint at) {
-        const QRect r = QRect(at, w->size()) & picture;
-        if (r.isEmpty())
-            return;
-        QImage piece = ShownPixels(r);
-        QPainter p(&piece);
-        w->render(&p, at - r.topLeft(), QRegion(), QWidget::DrawChildren);
-        p.end();
-        m_surface->ShowImage(piece, r.topLeft());
-    };
+    // The widgets over the picture, bottom first. Where they overlap (the ground
+    // markers all stand at one level until the offsets part them), each piece shows
+    // every one of them that reaches into it, stacked as the toolkit stacks them.
+    std::vector<std::pair<QWidget *, QPoint>> over;
     for (QObject *o : children()) {
         auto *child = qobject_cast<QWidget *>(o);
         if (child && !child->isWindow() && child->isVisible())
-            showOver(child, child->pos());
+            over.emplace_back(child, child->pos());
     }
     if (const QWidget *parent = parentWidget()) {
         const QObjectList &siblings = parent->children();
         for (qsizetype i = siblings.indexOf(this) + 1; i > 0 && i < siblings.size(); ++i) {
             auto *sibling = qobject_cast<QWidget *>(siblings[i]);
             if (sibling && !sibling->isWindow() && sibling->isVisible())
-                showOver(sibling, sibling->pos() - pos());
+                over.emplace_back(sibling, sibling->pos() - pos());
         }
+    }
+    for (const auto &[w, at] : over) {
+        const QRect r = QRect(at, w->size()) & picture;
+        if (r.isEmpty())
+            continue;
+        QImage piece = ShownPixels(r);
+        QPainter p(&piece);
+        for (const auto &[other, otherAt] : over)
+            if (QRect(otherAt, other->size()).intersects(r))
+                other->render(&p, otherAt - r.topLeft(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        m_surface->ShowImage(piece, r.topLeft());
     }
 }
 

@@ -146,6 +146,7 @@ private slots:
     void init();
     void cleanup();
     void screenShowsEachFrameWithTheWidgetsOverIt();
+    void screenShowsOverlappingMarkersStacked();
     void screenShowsWhatChangedFromOneFrameToTheNext();
     void screenShowsTheCrosshairInverted();
     void screenShowsTheFrameAfterAResizeAndAnExpose();
@@ -215,6 +216,25 @@ void TestScreenSurfaceX11::screenShowsEachFrameWithTheWidgetsOverIt()
     marker->move(40, 150);
     line->hide();
     DrawFrame(*canvas, 6);
+    QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
+}
+
+// Ground markers all stand at one level until the offsets part them: each shows
+// through the others' open parts, stacked as the toolkit stacks them.
+void TestScreenSurfaceX11::screenShowsOverlappingMarkersStacked()
+{
+    for (const auto &[text, colour] : {std::pair{"B", QColor(Qt::green)}, std::pair{"S", QColor(Qt::cyan)}}) {
+        auto *label = new PlotLabel(QString::fromLatin1(text), canvas);
+        label->setFont(Platform::MakeFont(QStringLiteral("Arial"), 18));
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, colour);
+        label->setPalette(lp);
+        label->adjustSize();
+        label->move(marker->pos() + QPoint(3, 2));
+        label->show();
+    }
+    QString difference;
+    DrawFrame(*canvas, 1);
     QVERIFY2(ShowsComposition(canvas, difference), qPrintable(difference));
 }
 
