@@ -388,8 +388,8 @@ void PlotCanvas::Present()
     if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < m_image.height())
         m_surface->ShowImage(ShownPixels(QRect(0, int(m_crossY), m_image.width(), 1)), QPoint(0, int(m_crossY)));
     // The widgets over the picture, bottom first. Where they overlap (the ground
-    // markers all stand at one level until the offsets part them), each piece shows
-    // every one of them that reaches into it, stacked as the toolkit stacks them.
+    // markers all stand at one level until the offsets part them), each shows through
+    // the others' open parts, stacked as the toolkit stacks them.
     std::vector<std::pair<QWidget *, QPoint>> over;
     for (QObject *o : children()) {
         auto *child = qobject_cast<QWidget *>(o);
@@ -404,17 +404,45 @@ void PlotCanvas::Present()
                 over.emplace_back(sibling, sibling->pos() - pos());
         }
     }
-    for (const auto &[w, at] : over) {
-        const QRect r = QRect(at, w->size()) & picture;
-        if (r.isEmpty())
+    // Overlapping widgets form a group, drawn once each into one piece over the group's
+    // span; each goes out as its own part of that piece, so no more is sent than the
+    // widgets cover.
+    std::vector<QRect> rects;
+    std::vector<size_t> group;
+    for (size_t i = 0; i < over.size(); ++i) {
+        rects.push_back(QRect(over[i].second, over[i].first->size()) & picture);
+        group.push_back(i);
+    }
+    auto root = [&](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < over.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (rects[i].intersects(rects[j]))
+                group[root(i)] = root(j);
+    for (size_t g = 0; g < over.size(); ++g) {
+        QRect span;
+        for (size_t i = 0; i < over.size(); ++i)
+            if (root(i) == g)
+                span |= rects[i];
+        if (span.isEmpty())
             continue;
-        QImage piece = ShownPixels(r);
+        QImage piece = ShownPixels(span);
         QPainter p(&piece);
-        for (const auto &[other, otherAt] : over)
-            if (QRect(otherAt, other->size()).intersects(r))
-                other->render(&p, otherAt - r.topLeft(), QRegion(), QWidget::DrawChildren);
+        for (size_t i = 0; i < over.size(); ++i)
+            if (root(i) == g && !rects[i].isEmpty())
+                over[i].first->render(&p, over[i].second - span.topLeft(), QRegion(), QWidget::DrawChildren);
         p.end();
-        m_surface->ShowImage(piece, r.topLeft());
+        for (size_t i = 0; i < over.size(); ++i) {
+            if (root(i) != g || rects[i].isEmpty())
+                continue;
+            if (rects[i] == span)
+                m_surface->ShowImage(piece, span.topLeft());
+            else
+                m_surface->ShowImage(piece.copy(rects[i].translated(-span.topLeft())), rects[i].topLeft());
+        }
     }
 }
 
