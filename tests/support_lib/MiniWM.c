@@ -182,6 +182,13 @@ int main(void)
         xcb_flush(conn);
         if (xcb_connection_has_error(conn))
             return 0;
+        /* A flush that has to wait for the socket reads what the server sent meanwhile
+           into the connection's queue: those events are handled before the wait, which
+           would otherwise sleep on them until the server sends something more. */
+        if ((ev = xcb_poll_for_queued_event(conn))) {
+            HandleEvent(ev);
+            continue;
+        }
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents & (POLLIN | POLLHUP)) {
