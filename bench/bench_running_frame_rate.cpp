@@ -273,7 +273,11 @@ bool StartProgram(QProcess &p, const QTemporaryDir &dir, const QString &config, 
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     }
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4"));
+    // The trigger channel's input must cross the trigger level at every row: the
+    // simulator's own 50 kHz is a whole multiple of the sample rates of 10, 20 and
+    // 40 ms/div and reads the same at every sample there, so no trigger would come
+    // and auto mode's trigger tries would set the pace instead of the tick.
+    env.insert(QStringLiteral("KORVANEX7_SIM"), QStringLiteral("modules=4;signal1=sine,51234,0.2,0"));
     env.remove(QStringLiteral("KORVANEX7_SIM_TRACE"));
     const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_FRAME_COST_PROBE) +
