@@ -348,9 +348,8 @@ void PlotCanvas::ScheduleUpdate()
 // Shows the picture: straight from the surface's buffer where the window system
 // allows it, else through the toolkit's repaint. A window of the canvas's own would
 // hide what lies over it, its child widgets (the ground markers, the trigger line)
-// and its parent's widgets stacked above it that reach into it: each of those is
-// shown over the picture in a piece of its own size, drawn as the toolkit composes
-// it.
+// and its parent's widgets stacked above it that reach into it: those are shown over
+// the picture as the toolkit composes them (ShowWidgetsOver).
 void PlotCanvas::Present()
 {
     if (!isVisible())
@@ -387,61 +386,62 @@ void PlotCanvas::Present()
         m_surface->ShowImage(ShownPixels(QRect(int(m_crossX), 0, 1, m_image.height())), QPoint(int(m_crossX), 0));
     if (std::isfinite(m_crossY) && m_crossY >= 0 && m_crossY < m_image.height())
         m_surface->ShowImage(ShownPixels(QRect(0, int(m_crossY), m_image.width(), 1)), QPoint(0, int(m_crossY)));
-    // The widgets over the picture, bottom first. Where they overlap (the ground
-    // markers all stand at one level until the offsets part them), each shows through
-    // the others' open parts, stacked as the toolkit stacks them.
-    std::vector<std::pair<QWidget *, QPoint>> over;
-    for (QObject *o : children()) {
-        auto *child = qobject_cast<QWidget *>(o);
-        if (child && !child->isWindow() && child->isVisible())
-            over.emplace_back(child, child->pos());
-    }
+    ShowWidgetsOver(picture);
+}
+
+// The widgets over the picture, bottom first. Where they overlap (the ground markers
+// all stand at one level until the offsets part them), each shows through the others'
+// open parts, stacked as the toolkit stacks them: overlapping widgets form a group,
+// drawn once each into one piece over the group's span, and each goes out as its own
+// part of that piece, so no more is sent than the widgets cover.
+void PlotCanvas::ShowWidgetsOver(const QRect &picture)
+{
+    struct Over {
+        QWidget *widget;
+        QPoint at;    // in the canvas
+        QRect shown;  // the part on the picture
+        size_t group;
+    };
+    std::vector<Over> over;
+    auto add = [&](QObject *o, QPoint offset) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && !w->isWindow() && w->isVisible())
+            over.push_back({w, w->pos() - offset, QRect(w->pos() - offset, w->size()) & picture, over.size()});
+    };
+    for (QObject *o : children())
+        add(o, QPoint());
     if (const QWidget *parent = parentWidget()) {
         const QObjectList &siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(this) + 1; i > 0 && i < siblings.size(); ++i) {
-            auto *sibling = qobject_cast<QWidget *>(siblings[i]);
-            if (sibling && !sibling->isWindow() && sibling->isVisible())
-                over.emplace_back(sibling, sibling->pos() - pos());
-        }
-    }
-    // Overlapping widgets form a group, drawn once each into one piece over the group's
-    // span; each goes out as its own part of that piece, so no more is sent than the
-    // widgets cover.
-    std::vector<QRect> rects;
-    std::vector<size_t> group;
-    for (size_t i = 0; i < over.size(); ++i) {
-        rects.push_back(QRect(over[i].second, over[i].first->size()) & picture);
-        group.push_back(i);
+        for (qsizetype i = siblings.indexOf(this) + 1; i > 0 && i < siblings.size(); ++i)
+            add(siblings[i], pos());
     }
     auto root = [&](size_t i) {
-        while (group[i] != i)
-            i = group[i] = group[group[i]];
+        while (over[i].group != i)
+            i = over[i].group = over[over[i].group].group;
         return i;
     };
     for (size_t i = 0; i < over.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (rects[i].intersects(rects[j]))
-                group[root(i)] = root(j);
+            if (over[i].shown.intersects(over[j].shown))
+                over[root(i)].group = root(j);
     for (size_t g = 0; g < over.size(); ++g) {
         QRect span;
         for (size_t i = 0; i < over.size(); ++i)
             if (root(i) == g)
-                span |= rects[i];
+                span |= over[i].shown;
         if (span.isEmpty())
             continue;
         QImage piece = ShownPixels(span);
         QPainter p(&piece);
         for (size_t i = 0; i < over.size(); ++i)
-            if (root(i) == g && !rects[i].isEmpty())
-                over[i].first->render(&p, over[i].second - span.topLeft(), QRegion(), QWidget::DrawChildren);
+            if (root(i) == g && !over[i].shown.isEmpty())
+                over[i].widget->render(&p, over[i].at - span.topLeft(), QRegion(), QWidget::DrawChildren);
         p.end();
         for (size_t i = 0; i < over.size(); ++i) {
-            if (root(i) != g || rects[i].isEmpty())
+            const QRect &r = over[i].shown;
+            if (root(i) != g || r.isEmpty())
                 continue;
-            if (rects[i] == span)
-                m_surface->ShowImage(piece, span.topLeft());
-            else
-                m_surface->ShowImage(piece.copy(rects[i].translated(-span.topLeft())), rects[i].topLeft());
+            m_surface->ShowImage(r == span ? piece : piece.copy(r.translated(-span.topLeft())), r.topLeft());
         }
     }
 }

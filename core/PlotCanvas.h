@@ -241,6 +241,7 @@ private:
     void InvertCross();
     // Shows the picture: straight from the screen surface's buffer where there is one.
     void Present();
+    void ShowWidgetsOver(const QRect &picture);
     bool OnSurface() const;
     void TurnSurface(QSize s);
     QImage ShownPixels(const QRect &r) const;
