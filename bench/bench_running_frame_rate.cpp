@@ -32,8 +32,11 @@
 //    the repaints between frames and the event loop included;
 //  - x_s, x_frame: the same for the X server (X11 runs only);
 //  - wait_tick, at the refresh rows where a frame takes 30 ticks or more: the
-//    program's CPU time per tick that draws no frame, from cpu_s less the frames'
-//    share (fps x the cpu_frame of the same load at the 100-frames/s rows).
+//    program's CPU time per tick that draws no frame. The probe marks each tick's
+//    start at its poll of the acquisition state and reads the process's CPU time
+//    there; a tick runs to the next tick's start, so what a frame leaves for the
+//    event loop (other windows' repaints, the X server's replies) counts with the
+//    frame's tick, not with the waiting ones.
 // Each figure is the median of the runs, and the table shows the least and the
 // most beside the main ones. The 1-minute load averages of the host during each
 // pass are printed: on a shared host the same run reads up to twice the CPU time
@@ -178,6 +181,8 @@ Pace TickPace(TimeBaseMode mode, double period, double record)
 struct Run {
     bool ok = false;
     double fps = 0, cpuPerS = 0, xPerS = 0, period = 0, record = 0;
+    // CPU time per tick that drew no frame, ms; negative when no such tick came.
+    double waitTickMs = -1;
     int frames = 0;
 };
 
@@ -380,6 +385,8 @@ bool MeasureRun(int rowIndex, int load, bool x11, Run &run, QString &why)
     run.fps = run.frames / Seconds(s1.lastFrameNs - s0.lastFrameNs);
     run.cpuPerS = (cpu1 - cpu0) * 1000 / Seconds(t1 - t0);
     run.xPerS = (x1 - x0) * 1000 / Seconds(t1 - t0);
+    if (s1.waitingTicks > s0.waitingTicks)
+        run.waitTickMs = double(s1.waitingTickCpuNs - s0.waitingTickCpuNs) / 1e6 / double(s1.waitingTicks - s0.waitingTicks);
     run.ok = true;
     return true;
 }
@@ -446,6 +453,8 @@ void BM_RunningFrameRate(benchmark::State &state)
         state.counters["cpu_ms_per_s"] = run.cpuPerS;
         if (r.x11)
             state.counters["x_ms_per_frame"] = run.xPerS / run.fps;
+        if (run.waitTickMs >= 0)
+            state.counters["wait_tick_ms"] = run.waitTickMs;
     }
     state.SetLabel(TimeBaseTable::Row(r.row).text);
     Rows().push_back(r);
@@ -491,21 +500,6 @@ int main(int argc, char **argv)
                 MeasureInto(r);
         loads.push_back(LoadAverage());
     }
-
-    // The frame cost of each load at the 100-frames/s rows, for the waiting ticks' share.
-    double fastCost[2][3] = {};
-    for (int x11 = 0; x11 <= 1; ++x11)
-        for (int load = 0; load <= 2; ++load) {
-            std::vector<double> costs;
-            for (const Row &r : Rows()) {
-                if (!Measured(r) || r.x11 != (x11 != 0) || r.load != load)
-                    continue;
-                const Run &first = *std::find_if(r.runs.begin(), r.runs.end(), [](const Run &run) { return run.ok; });
-                if (TickPace(TimeBaseTable::Row(r.row).mode, first.period, first.record).onTime >= 1 / TickSeconds)
-                    costs.push_back(Spread(r, [](const Run &run) { return run.cpuPerS / run.fps; }).median);
-            }
-            fastCost[x11][load] = costs.empty() ? 0 : Median(costs);
-        }
 
     bool paceOk = true, costOk = true, waitOk = true;
     std::printf("\nload 0: %s; 1: also both math traces and two spectra; 2: also the full-screen window. "
@@ -559,7 +553,7 @@ int main(int argc, char **argv)
             char wait[16] = "-";
             const double ticksPerFrame = 1 / (pace.onTime * TickSeconds);
             if (tb.mode != TimeBaseMode::Roll && ticksPerFrame >= WaitingRowTicks) {
-                const double ms = (cpuS.median - fps.median * fastCost[x11][r.load]) / (1 / TickSeconds - fps.median);
+                const double ms = Spread(r, [](const Run &run) { return run.waitTickMs; }).median;
                 std::snprintf(wait, sizeof wait, "%.3f", ms);
                 if (x11 && ms > WaitingTickGoalMs) {
                     marks += QStringLiteral("  FAIL wait");

@@ -9,6 +9,12 @@
 // sample-period operations as the program looks them up with dlsym, and the
 // sample-depth one for the length of a record.
 //
+// A tick begins where it polls the master module's acquisition state, its first
+// call to the driver once its event pass is done; other polls come within the
+// tick's first milliseconds. At each tick's start the probe reads the process's
+// CPU time (one system call a tick) and adds the time since the previous start to
+// the ticks that drew a frame or to those that drew none.
+//
 // KORVANE_FRAME_COST_FILE names a file of at least one FrameCounter (the benchmark
 // makes it); the probe maps it and updates the counter in place, so a frame costs
 // the program no system call. Without the variable the probe only passes the calls
@@ -33,6 +39,11 @@ using IncrementalFn = int32_t (*)(int32_t, float *, int32_t, int32_t);
 using RisFn = int32_t (*)(int32_t, float *, int32_t, float *, int32_t *, int32_t *);
 using PeriodFn = float (*)(int32_t, float);
 using DepthFn = int32_t (*)();
+using StateFn = int32_t (*)(int32_t);
+
+// Two polls further apart than this belong to two ticks (the tick is 10 ms; a tick's
+// own polls come within its shot's 1 ms sleep).
+constexpr int64_t TickGapNs = 5000000;
 
 struct Probe {
     FrameCounter *counter = nullptr;
@@ -43,6 +54,11 @@ struct Probe {
     RisFn ris = nullptr;
     PeriodFn period = nullptr;
     DepthFn depth = nullptr;
+    StateFn state = nullptr;
+
+    // The current tick: when and at what CPU time it began, and the frames by then.
+    int64_t tickNs = 0, tickCpuNs = -1;
+    uint64_t tickFrames = 0;
 
     Probe()
     {
@@ -82,6 +98,37 @@ int64_t MonotonicNs()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t ProcessCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int32_t State(int32_t ch)
+{
+    Probe &p = TheProbe();
+    const int64_t now = MonotonicNs();
+    if (now - p.tickNs >= TickGapNs) {
+        const int64_t cpu = ProcessCpuNs();
+        const uint64_t frames = p.counter->frames.load(std::memory_order_relaxed);
+        if (p.tickCpuNs >= 0) {
+            const int64_t spent = cpu - p.tickCpuNs;
+            const bool drew = frames != p.tickFrames;
+            p.Update([&](FrameCounter &c) {
+                auto &ticks = drew ? c.frameTicks : c.waitingTicks;
+                auto &ns = drew ? c.frameTickCpuNs : c.waitingTickCpuNs;
+                ticks.store(ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                ns.store(ns.load(std::memory_order_relaxed) + spent, std::memory_order_relaxed);
+            });
+        }
+        p.tickNs = now;
+        p.tickCpuNs = cpu;
+        p.tickFrames = frames;
+    }
+    return p.state(ch);
 }
 
 int32_t Blocks(int32_t first, int32_t last, float *buffer, int32_t mode)
@@ -152,7 +199,7 @@ void *HandOut(void *real, Fn &kept, Fn wrapper)
 
 extern "C" {
 
-// The program finds the driver's operations by name; the five the counter needs
+// The program finds the driver's operations by name; the six the counter needs
 // are handed out wrapped.
 void *dlsym(void *handle, const char *name)
 {
@@ -171,6 +218,8 @@ void *dlsym(void *handle, const char *name)
         return HandOut(f, p.period, &Period);
     if (std::strcmp(op, "GetSampleDepth") == 0)
         return HandOut(f, p.depth, &Depth);
+    if (std::strcmp(op, "GetAcquistionState") == 0)
+        return HandOut(f, p.state, &State);
     return f;
 }
 
