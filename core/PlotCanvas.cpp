@@ -236,6 +236,9 @@ void PlotCanvas::Written::Clear(int width, int height)
     tiles.assign(size_t(((height - 1) >> BandShift) + 1), 0);
     dotted.clear();
     all = false;
+    kept.clear();
+    cleared.clear();
+    keptAgain = 0;
 }
 
 // Pixels from column left to right in rows top to bottom, all on the picture.
@@ -264,21 +267,61 @@ void PlotCanvas::Written::ForEachRun(int width, int height, F f) const
     }
 }
 
-QRegion PlotCanvas::Written::Region(int width) const
+// Each tile column's set tiles in runs of bands, and runs of neighbouring columns over
+// the same bands joined: a trace crosses most bands steeply, which a cover of rows
+// would cut into a rectangle for every band it crosses.
+void PlotCanvas::CoverTiles(const std::vector<uint64_t> &bands, int tileShift, int width, int height,
+                            std::vector<QRect> &out)
 {
-    const int height = int(tiles.size()) << BandShift;
-    if (all)
-        return QRegion(0, 0, width, height);
-    QRegion r;
-    ForEachRun(width, height, [&](int left, int right, int top, int bottom) {
-        r += QRect(left, top, right - left + 1, bottom - top + 1);
-    });
-    return r;
+    struct Open {
+        int first, last, left;   // bands, and the column it began at
+    };
+    std::vector<Open> open, next;
+    uint64_t columns = 0;
+    for (uint64_t b : bands)
+        columns |= b;
+    int previous = -2;
+    auto close = [&](const Open &o) {
+        const int top = o.first << Written::BandShift, bottom = std::min(height, (o.last + 1) << Written::BandShift);
+        const int left = o.left << tileShift, right = std::min(width, (previous + 1) << tileShift);
+        out.emplace_back(left, top, right - left, bottom - top);
+    };
+    const int count = int(bands.size());
+    while (columns) {
+        const int c = std::countr_zero(columns);
+        columns &= columns - 1;
+        next.clear();
+        size_t i = 0;
+        for (int b = 0; b < count;) {
+            if (!((bands[size_t(b)] >> c) & 1)) {
+                ++b;
+                continue;
+            }
+            const int first = b;
+            while (b < count && ((bands[size_t(b)] >> c) & 1))
+                ++b;
+            const int last = b - 1;
+            // Runs of the column before that began above this one end there.
+            while (i < open.size() && open[i].first < first)
+                close(open[i++]);
+            if (c == previous + 1 && i < open.size() && open[i].first == first && open[i].last == last)
+                next.push_back(open[i++]);
+            else
+                next.push_back({first, last, c});
+        }
+        while (i < open.size())
+            close(open[i++]);
+        std::swap(open, next);
+        previous = c;
+    }
+    for (const Open &o : open)
+        close(o);
 }
 
 void PlotCanvas::ClearWritten()
 {
     BeginRaster();
+    SettleKeptLines();
     Written &w = *m_writing;
     if (w.all || w.tiles.size() != size_t(((m_h - 1) >> Written::BandShift) + 1)) {
         FillBack();
@@ -291,43 +334,113 @@ void PlotCanvas::ClearWritten()
             std::fill(row + left, row + right + 1, colour);
         }
     });
-    // A dotted line walked again sets the same pixels.
-    for (const auto &d : w.dotted)
-        DotLine(d[0], d[1], d[2], d[3], colour);
+    // The graticule comes again with the next picture, the same lines in the same
+    // order: rows and columns are left where the clear did not reach, to be drawn
+    // again only within the cleared tiles (SettleKeptLines erases them should the
+    // picture differ). Any other dotted line is erased now, a walk setting the same
+    // pixels.
+    std::vector<DottedLine> kept = std::move(w.dotted);
+    std::vector<uint64_t> cleared = std::move(w.tiles);
+    const bool keep = std::all_of(kept.begin(), kept.end(), [](const DottedLine &d) { return d.AxisAligned(); });
+    if (!keep)
+        for (const DottedLine &d : kept)
+            DotLine(d.x0, d.y0, d.x1, d.y1, colour);
     w.Clear(m_w, m_h);
+    if (keep && !kept.empty()) {
+        w.kept = std::move(kept);
+        w.cleared = std::move(cleared);
+    }
+}
+
+void PlotCanvas::SettleKeptLines()
+{
+    Written &w = *m_writing;
+    if (w.kept.empty())
+        return;
+    // Drawn again whole: the buffer is as the clear left it plus these lines.
+    if (w.keptAgain < w.kept.size()) {
+        const QRgb back = Platform::ToQColor(uint32_t(m_backColor)).rgb();
+        for (const DottedLine &d : w.kept)
+            DotLine(d.x0, d.y0, d.x1, d.y1, back);
+        for (const DottedLine &d : w.dotted)
+            DotLine(d.x0, d.y0, d.x1, d.y1, d.colour);
+    }
+    w.kept.clear();
+    w.cleared.clear();
+    w.keptAgain = 0;
+}
+
+// Every other pixel from the start, as DotLine sets them, of a row or a column.
+void PlotCanvas::DotLineInTiles(const DottedLine &d, const std::vector<uint64_t> &cleared, int tileShift)
+{
+    auto set = [&](int x, int y) { reinterpret_cast<QRgb *>(m_bits + y * m_stride)[x] = d.colour; };
+    if (d.y0 == d.y1) {
+        const int lo = std::min(d.x0, d.x1), hi = std::max(d.x0, d.x1);
+        uint64_t bits = cleared[size_t(d.y0 >> Written::BandShift)];
+        while (bits) {
+            const int first = std::countr_zero(bits);
+            const int last = first + std::countr_one(bits >> first) - 1;
+            bits &= last >= 63 ? 0 : ~uint64_t(0) << (last + 1);
+            int x = std::max(lo, first << tileShift);
+            const int end = std::min(hi, ((last + 1) << tileShift) - 1);
+            x += (x - d.x0) & 1;
+            for (; x <= end; x += 2)
+                set(x, d.y0);
+        }
+        return;
+    }
+    const int lo = std::min(d.y0, d.y1), hi = std::max(d.y0, d.y1);
+    const int column = d.x0 >> tileShift;
+    for (int b = lo >> Written::BandShift; b <= hi >> Written::BandShift; ++b) {
+        if (!((cleared[size_t(b)] >> column) & 1))
+            continue;
+        int y = std::max(lo, b << Written::BandShift);
+        const int end = std::min(hi, ((b + 1) << Written::BandShift) - 1);
+        y += (y - d.y0) & 1;
+        for (; y <= end; y += 2)
+            set(d.x0, y);
+    }
 }
 
 // What may differ between the picture on show and the one drawn now: what either
 // wrote over the back colour, the dotted lines when they are not the same ones,
 // where the crosshair was shown before, and what the toolkit has repainted since
 // (from whatever picture there was then).
-QRegion PlotCanvas::Changed()
+std::vector<QRect> PlotCanvas::Changed()
 {
     const Written &now = WrittenNow();
     const QRect picture(QPoint(), m_image.size());
-    QRegion r = m_repainted;
+    std::vector<QRect> r;
+    QRegion more = m_repainted;
     m_repainted = QRegion();
     if (now.all || m_shown.all || m_shown.tiles.size() != now.tiles.size() || m_shownSize != picture.size()) {
-        r = picture;
+        r.push_back(picture);
     } else {
-        r += now.Region(picture.width());
-        r += m_shown.Region(picture.width());
+        std::vector<uint64_t> either(now.tiles.size());
+        for (size_t b = 0; b < either.size(); ++b)
+            either[b] = now.tiles[b] | m_shown.tiles[b];
+        CoverTiles(either, now.tileShift, picture.width(), picture.height(), r);
         if (now.dotted != m_shown.dotted)
             for (const Written *w : {&now, const_cast<const Written *>(&m_shown)})
-                for (const auto &d : w->dotted)
-                    r += QRect(QPoint(std::min(d[0], d[2]), std::min(d[1], d[3])),
-                               QPoint(std::max(d[0], d[2]), std::max(d[1], d[3])));
+                for (const DottedLine &d : w->dotted)
+                    more += QRect(QPoint(std::min(d.x0, d.x1), std::min(d.y0, d.y1)),
+                                  QPoint(std::max(d.x0, d.x1), std::max(d.y0, d.y1)));
         auto sameCross = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         if (!sameCross(m_shownCrossX, m_crossX) && std::isfinite(m_shownCrossX))
-            r += QRect(int(m_shownCrossX), 0, 1, picture.height());
+            more += QRect(int(m_shownCrossX), 0, 1, picture.height());
         if (!sameCross(m_shownCrossY, m_crossY) && std::isfinite(m_shownCrossY))
-            r += QRect(0, int(m_shownCrossY), picture.width(), 1);
+            more += QRect(0, int(m_shownCrossY), picture.width(), 1);
+        for (const QRect &m : more & picture)
+            r.push_back(m);
     }
-    m_shown = now;
+    m_shown.tileShift = now.tileShift;
+    m_shown.tiles = now.tiles;
+    m_shown.dotted = now.dotted;
+    m_shown.all = now.all;
     m_shownSize = picture.size();
     m_shownCrossX = m_crossX;
     m_shownCrossY = m_crossY;
-    return r & picture;
+    return r;
 }
 
 void PlotCanvas::ScheduleUpdate()
@@ -379,6 +492,8 @@ void PlotCanvas::Present()
         update();
         return;
     }
+    BeginRaster();
+    SettleKeptLines();
     PrepareShow();
     const QRect picture(QPoint(), m_image.size());
     m_surface->Show(Changed());
@@ -537,9 +652,21 @@ void PlotCanvas::WalkLine(int x0, int y0, int x1, int y1)
 void PlotCanvas::WalkDotted(int x0, int y0, int x1, int y1)
 {
     FlushRuns();
-    DotLine(x0, y0, x1, y1, PenRgb());
-    if (!m_writing->all)
-        m_writing->dotted.push_back({x0, y0, x1, y1});
+    Written &w = *m_writing;
+    const DottedLine d{x0, y0, x1, y1, PenRgb()};
+    if (!w.kept.empty()) {
+        if (w.keptAgain < w.kept.size() && w.kept[w.keptAgain] == d) {
+            // Outside the cleared tiles the line is still there.
+            DotLineInTiles(d, w.cleared, w.tileShift);
+            ++w.keptAgain;
+            w.dotted.push_back(d);
+            return;
+        }
+        SettleKeptLines();
+    }
+    DotLine(x0, y0, x1, y1, d.colour);
+    if (!w.all)
+        w.dotted.push_back(d);
 }
 
 void PlotCanvas::DotLine(int x0, int y0, int x1, int y1, QRgb colour)
@@ -583,6 +710,7 @@ void PlotCanvas::DotLine(int x0, int y0, int x1, int y1, QRgb colour)
 // Runs of another colour are written out before runs in the pen's colour start.
 void PlotCanvas::TakeSolidPen()
 {
+    SettleKeptLines();
     const QRgb colour = PenRgb();
     if (colour != m_runColour) {
         FlushRuns();
@@ -722,6 +850,8 @@ void PlotCanvas::FlushRuns()
 void PlotCanvas::Cls()
 {
     // A new picture goes into the buffer the screen is not reading.
+    BeginRaster();
+    SettleKeptLines();
     if (OnSurface() && m_image.size() == size().expandedTo(QSize(1, 1)))
         TurnSurface(m_image.size());
     FitImage();
@@ -797,6 +927,7 @@ void PlotCanvas::FillBox(double x1, double y1, double x2, double y2)
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
     BeginDrawing();
+    SettleKeptLines();
     const int w = m_w, h = m_h;
     const double ax = ClampCoord(ToPixelX(x1), -1, w), bx = ClampCoord(ToPixelX(x2), -1, w);
     const double ay = ClampCoord(ToPixelY(y1), -1, h), by = ClampCoord(ToPixelY(y2), -1, h);
@@ -822,6 +953,7 @@ void PlotCanvas::PSet(double x, double y)
     if (InnerPixelWidth() <= 0 || InnerPixelHeight() <= 0)
         return;
     BeginDrawing();
+    SettleKeptLines();
     const double px = ToPixelX(x), py = ToPixelY(y);
     if (!std::isfinite(px) || !std::isfinite(py))
         return;
@@ -839,6 +971,7 @@ void PlotCanvas::Print(const QString &text)
     if (InnerPixelWidth() > 0 && InnerPixelHeight() > 0 && std::isfinite(px) && std::isfinite(py) &&
         std::fabs(px) < 1e6 && std::fabs(py) < 1e6) {
         BeginDrawing();
+        SettleKeptLines();
         // An image of its own over the buffer: painting on a shared one would copy it.
         QImage target(m_bits, m_w, m_h, m_stride, QImage::Format_RGB32);
         QPainter p(&target);
@@ -921,6 +1054,8 @@ void PlotCanvas::TriggerLineChanged()
 
 const QImage &PlotCanvas::Image()
 {
+    BeginRaster();
+    SettleKeptLines();
     return m_image;
 }
 
@@ -957,6 +1092,8 @@ void PlotCanvas::paintEvent(QPaintEvent *e)
     QBackingStore *store = window()->backingStore();
     if (store && redirected(nullptr) == store->paintDevice())
         m_repainted += e->rect();
+    BeginRaster();
+    SettleKeptLines();
     PrepareShow();
     QPainter p(this);
     if (OnSurface()) {

@@ -215,25 +215,44 @@ private:
     // band of rows keeps which of its tiles of columns were written, one bit a tile,
     // and the dotted lines (the graticule, which crosses every row and is the same
     // from one picture to the next) are kept apart.
+    struct DottedLine {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        QRgb colour = 0;
+        bool operator==(const DottedLine &) const = default;
+        bool AxisAligned() const { return x0 == x1 || y0 == y1; }
+    };
     struct Written {
         static constexpr int BandShift = 3;   // bands of 8 rows
         int tileShift = 5;                    // tiles of 32 columns, wider on a canvas over 2048 pixels
         std::vector<uint64_t> tiles;          // per band
-        std::vector<std::array<int, 4>> dotted;
+        std::vector<DottedLine> dotted;       // in the order drawn
         bool all = true;                      // any pixel may differ from the back colour
+        // After a clear that left the last picture's dotted lines in place outside
+        // the tiles it cleared: those lines, the tiles cleared, and how many of the
+        // lines the new picture has drawn again, in the same order, so far.
+        std::vector<DottedLine> kept;
+        std::vector<uint64_t> cleared;
+        size_t keptAgain = 0;
         void Clear(int width, int height);
         void Add(int left, int right, int top, int bottom);
-        // The written tiles as rectangles, the dotted lines left out.
-        QRegion Region(int width) const;
         // Calls f(left, right, top, bottom) for each run of written tiles.
         template <typename F>
         void ForEachRun(int width, int height, F f) const;
     };
+    // Rectangles covering the tiles set in `bands` (a mask of tile columns per band),
+    // appended to `out`.
+    static void CoverTiles(const std::vector<uint64_t> &bands, int tileShift, int width, int height,
+                           std::vector<QRect> &out);
     Written &WrittenNow();
     // Resets the buffer drawn into now to the back colour where it was written.
     void ClearWritten();
     // The part of the picture that may differ from the one on show.
-    QRegion Changed();
+    std::vector<QRect> Changed();
+    // The dotted line's pixels within the tiles cleared (see Written::kept).
+    void DotLineInTiles(const DottedLine &d, const std::vector<uint64_t> &cleared, int tileShift);
+    // Brings the buffer to what it would be had the clear erased the dotted lines it
+    // kept: before anything but those lines, drawn again in order, goes into it.
+    void SettleKeptLines();
     void ScheduleUpdate();
     void FitImage();
     void FillBack();

@@ -247,14 +247,14 @@ bool ScreenSurface::Turn(QSize size)
 
 void ScreenSurface::Release() { Wait(m_buffers[m_current]); }
 
-void ScreenSurface::Show(const QRegion &region)
+void ScreenSurface::Show(std::span<const QRect> rects)
 {
     const Buffer &b = m_buffers[m_current];
     const auto window = xcb_window_t(m_widget->internalWinId());
     if (!m_usable || !b.segment || !window)
         return;
     const QRect bounds(QPoint(), b.size);
-    for (const QRect &r : region) {
+    for (const QRect &r : rects) {
         const QRect s = r & bounds;
         if (s.isEmpty())
             continue;

@@ -21,12 +21,13 @@
 
 #include <QImage>
 #include <QPoint>
-#include <QRegion>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QWidget;
 
@@ -68,9 +69,10 @@ public:
     // picture through the toolkit.
     bool Usable() const { return m_usable; }
 
-    // Shows the region's rectangles of the buffer drawn into now at the same place
-    // in the widget's window.
-    void Show(const QRegion &region);
+    // Shows the rectangles of the buffer drawn into now at the same place in the
+    // widget's window, a request each: the server's work grows with their number as
+    // much as with their area.
+    void Show(std::span<const QRect> rects);
     // Shows an image (32-bit pixels, copied into the request) with its top left
     // corner at `at` in the widget's window.
     void ShowImage(const QImage &image, QPoint at);

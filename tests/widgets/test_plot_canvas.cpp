@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <type_traits>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -186,7 +187,62 @@ private:
     static int Nearest(double v, int size) { return std::clamp(int(std::floor(v + 0.5)), 0, size - 1); }
 };
 
+// One picture of a sequence drawn into one canvas: a dotted graticule of columns
+// `step` apart (none at 0) and rows, a solid trace moved along by `phase`, and what
+// may set the graticule apart from the one before it.
+struct GridFrame {
+    int step = 20;
+    int phase = 0;
+    int32_t colour = 0x404080;
+    bool reversed = false;     // the graticule's lines in the other order
+    bool solidFirst = false;   // a solid line before the graticule
+    bool diagonal = false;     // a dotted line across the graticule, after it
+    bool readMidway = false;   // the picture read halfway through the graticule
+};
+
+template <typename Canvas>
+void DrawGridFrame(Canvas &c, const GridFrame &f)
+{
+    c.Cls();
+    c.SetPixelScale();
+    const int w = c.InnerPixelWidth(), h = c.InnerPixelHeight();
+    if (f.solidFirst) {
+        c.SetForeColor(0xFFFFFF);
+        c.Line(0, h / 3.0, w - 1, h / 3.0);
+    }
+    std::vector<std::array<double, 4>> lines;
+    // Lines that start on odd pixels: their dots fall on odd pixels of the tiles.
+    if (f.step > 0) {
+        for (int x = 0; x < w; x += f.step)
+            lines.push_back({double(x), 5, double(x), double(h)});
+        for (int y = 0; y < h; y += 25)
+            lines.push_back({3, double(y), double(w), double(y)});
+    }
+    if (f.reversed)
+        std::reverse(lines.begin(), lines.end());
+    c.SetDotted(true);
+    c.SetForeColor(f.colour);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if constexpr (std::is_same_v<Canvas, PlotCanvas>)
+            if (f.readMidway && i == lines.size() / 2)
+                (void)c.Image();
+        c.Line(lines[i][0], lines[i][1], lines[i][2], lines[i][3]);
+    }
+    if (f.diagonal)
+        c.Line(0, 0, w - 1, h - 1);
+    c.SetDotted(false);
+    c.SetDrawWidth(2);
+    c.SetForeColor(0x00FFFF);
+    c.CurrentX = 0;
+    c.CurrentY = h / 2.0;
+    for (int x = 0; x < w; x += 3)
+        c.LineTo(x, h / 2.0 + (h / 3.0) * std::sin((x + f.phase * 37) / 11.0));
+    c.SetDrawWidth(1);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<GridFrame>)
 
 class TestPlotCanvas : public QObject {
     Q_OBJECT
@@ -490,6 +546,56 @@ private slots:
         }
         const QString difference = FirstDifference(canvas.Image(), reference.image);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Pictures drawn one after another into one canvas, each cleared only where the
+    // one before wrote and its graticule left in place where it is drawn again,
+    // match each picture drawn alone, a pixel at a time.
+    void framesInTurnMatchEachFrameDrawnAlone_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<std::vector<GridFrame>>("frames");
+        const GridFrame plain;
+        auto with = [&](auto change) {
+            GridFrame f = plain;
+            change(f);
+            return f;
+        };
+        std::vector<GridFrame> moving;
+        for (int phase = 0; phase < 4; ++phase)
+            moving.push_back(with([&](GridFrame &f) { f.phase = phase; }));
+        QTest::newRow("same graticule, trace moves") << QSize(345, 227) << moving;
+        QTest::newRow("full screen, trace moves") << QSize(1920, 1030) << moving;
+        QTest::newRow("graticule changes, then none")
+            << QSize(345, 227)
+            << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.step = 30; }), plain,
+                                      with([](GridFrame &f) { f.step = 0; }), plain, plain};
+        QTest::newRow("graticule in another colour")
+            << QSize(345, 227) << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.colour = 0x00C000; }), plain};
+        QTest::newRow("graticule in another order")
+            << QSize(345, 227) << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.reversed = true; }), plain};
+        QTest::newRow("a solid line before the graticule")
+            << QSize(345, 227) << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.solidFirst = true; }), plain};
+        QTest::newRow("a diagonal dotted line")
+            << QSize(345, 227)
+            << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.diagonal = true; }), plain, plain};
+        QTest::newRow("picture read halfway")
+            << QSize(345, 227)
+            << std::vector<GridFrame>{plain, with([](GridFrame &f) { f.readMidway = true; }), plain};
+    }
+    void framesInTurnMatchEachFrameDrawnAlone()
+    {
+        QFETCH(QSize, size);
+        QFETCH(std::vector<GridFrame>, frames);
+        PlotCanvas canvas;
+        canvas.resize(size);
+        for (size_t n = 0; n < frames.size(); ++n) {
+            DrawGridFrame(canvas, frames[n]);
+            ReferenceCanvas reference(size.width(), size.height());
+            DrawGridFrame(reference, frames[n]);
+            const QString difference = FirstDifference(canvas.Image(), reference.image);
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(n).arg(difference)));
+        }
     }
 
     // Labels and the trigger line attached to a canvas follow the renderer.

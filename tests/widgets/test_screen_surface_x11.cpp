@@ -254,6 +254,16 @@ void TestScreenSurfaceX11::screenShowsWhatChangedFromOneFrameToTheNext()
         else
             DrawBand(*canvas, f.top, f.step);
         QVERIFY2(ShowsComposition(canvas, difference), qPrintable(QStringLiteral("frame %1: %2").arg(n).arg(difference)));
+        // The buffers, each cleared where it was written two frames before, hold
+        // the picture a canvas draws afresh.
+        PlotCanvas alone;
+        alone.resize(canvas->size());
+        alone.SetBackColor(0x000000);
+        if (f.empty)
+            alone.Cls();
+        else
+            DrawBand(alone, f.top, f.step);
+        QVERIFY2(canvas->Image() == alone.Image(), qPrintable(QStringLiteral("frame %1 differs from itself drawn alone").arg(n)));
         ++n;
     }
 }
