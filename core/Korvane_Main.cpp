@@ -222,6 +222,8 @@ Korvane_Main::Korvane_Main(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
     RunTimer = MakeTimer(this, 100);
     AutoTriggerTimer = MakeTimer(this, 250);
     TabTimer = MakeTimer(this, 50);
+    // Kept on the grid it starts on (see StartRunTimer), not moved to round times.
+    TabTimer->setTimerType(Qt::PreciseTimer);
     TriggerLineTimer = MakeTimer(this, 2000);
     IDTimer = MakeTimer(this, 4000);
     CursTimer = MakeTimer(this, 10);
@@ -307,6 +309,24 @@ void Korvane_Main::ApplyStatusColour()
 
 // ---------------------------------------------------------------- run control
 
+// The docking timer's period is a whole number of acquisition ticks: started again
+// with the acquisition timer, it falls due with a tick and runs in the same wake of
+// the event loop, instead of waking the program twenty times a second of its own.
+void Korvane_Main::StartRunTimer()
+{
+    RunTimer->start();
+    if (TabTimer->isActive())
+        TabTimer->start();
+}
+
+void Korvane_Main::SetRunTimerInterval(int ms)
+{
+    const bool active = RunTimer->isActive();
+    RunTimer->setInterval(ms);
+    if (active)
+        StartRunTimer();
+}
+
 void Korvane_Main::RunButton_Click()
 {
     Running = !Running;
@@ -367,7 +387,7 @@ void Korvane_Main::RunButton_Click()
         // leaves them placed for the stopped record's period.
         for (int k = 0; k < 3; ++k)
             MoveVertCursorHandle(k, VertCursorPos[size_t(k)]);
-        RunTimer->start();
+        StartRunTimer();
         AutoArm = 19;
         RestartPending = true;
     }

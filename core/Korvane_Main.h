@@ -64,6 +64,10 @@ public:
     void RunTimer_Timer();
     // Starts or stops the acquisition.
     void RunButton_Click();
+    // Starts the acquisition timer (again), or sets its interval, restarting it
+    // when it runs; the docking timer restarts with it.
+    void StartRunTimer();
+    void SetRunTimerInterval(int ms);
     // The trigger knob's done event: the trigger level goes to the modules.
     void TriggerKnob_Done();
     // The pretrigger slider's change: the pretrigger goes to the modules.

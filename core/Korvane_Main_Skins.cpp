@@ -287,7 +287,7 @@ void Korvane_Main::SetControlColorsToMatchSkin()
         // Running is read again: a click during the event passes may have stopped or
         // started acquisition, and the run button's handler has set the timer for it.
         if (Running)
-            RunTimer->start();
+            StartRunTimer();
     }
     Log.DecIndent();
     Log.PrintLog(QStringLiteral("<<< main.SetControlColorsToMatchSkin"));

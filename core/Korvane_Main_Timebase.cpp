@@ -161,7 +161,7 @@ void Korvane_Main::TimeBaseKnob_KnobXlateValue(float Value, QString &Text)
         fullScreen->RedrawSettings();
     // The acquisition timer runs again only while running.
     if (Running)
-        RunTimer->start();
+        StartRunTimer();
     else
         RunTimer->stop();
 }

@@ -190,7 +190,7 @@ void Korvane_TabHorz::UpdateRateSlider_Change()
 {
     const float interval = UpdateRateSlider->SliderValue() * 1000.0f + 10.0f;
     if (MainForm && MainForm->RunTimer)
-        MainForm->RunTimer->setInterval(Platform::CLng(interval));
+        MainForm->SetRunTimerInterval(Platform::CLng(interval));
 }
 
 // ---------------------------------------------------------------- grip and settings

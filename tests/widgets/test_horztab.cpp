@@ -193,6 +193,24 @@ private slots:
         QCOMPARE(MainForm->RunTimer->interval(), interval);
     }
 
+    // The docking timer restarts with the acquisition timer: with a 10 ms tick it
+    // falls due with every fifth tick, in the same wake of the event loop.
+    void updateRateKeepsTheDockingTimerWithTheTicks()
+    {
+        QCOMPARE(MainForm->TabTimer->timerType(), Qt::PreciseTimer);
+        MainForm->RunTimer->setInterval(12345);
+        MainForm->TabTimer->start();
+        MainForm->StartRunTimer();
+        // The docking timer's phase moves away from a restart of the tick alone.
+        QTRY_VERIFY_WITH_TIMEOUT(MainForm->TabTimer->remainingTime() <= 44, 5000);
+        horz->UpdateRateSlider->setSliderValue(0.0f);
+        const int run = MainForm->RunTimer->remainingTime(), tab = MainForm->TabTimer->remainingTime();
+        MainForm->RunTimer->stop();
+        MainForm->TabTimer->stop();
+        QCOMPARE(MainForm->RunTimer->interval(), 10);
+        QVERIFY2(std::abs(tab - run - 40) <= 1, qPrintable(QStringLiteral("tick in %1 ms, docking in %2 ms").arg(run).arg(tab)));
+    }
+
     // ---------------------------------------------------------------- grip
 
     void grip_data()
