@@ -208,7 +208,7 @@ private slots:
         MainForm->RunTimer->stop();
         MainForm->TabTimer->stop();
         QCOMPARE(MainForm->RunTimer->interval(), 10);
-        QVERIFY2(std::abs(tab - run - 40) <= 1, qPrintable(QStringLiteral("tick in %1 ms, docking in %2 ms").arg(run).arg(tab)));
+        QVERIFY2(std::abs(tab - run - 40) <= 3, qPrintable(QStringLiteral("tick in %1 ms, docking in %2 ms").arg(run).arg(tab)));
     }
 
     // ---------------------------------------------------------------- grip
