@@ -12,8 +12,8 @@
 // A tick begins where it polls the master module's acquisition state, its first
 // call to the driver once its event pass is done; other polls come within the
 // tick's first milliseconds. At each tick's start the probe reads the process's
-// CPU time (one system call a tick) and adds the time since the previous start to
-// the ticks that drew a frame or to those that drew none.
+// CPU time (one system call a tick) and, when no frame was drawn since the previous
+// start, adds the time since then to the waiting ticks.
 //
 // KORVANE_FRAME_COST_FILE names a file of at least one FrameCounter (the benchmark
 // makes it); the probe maps it and updates the counter in place, so a frame costs
@@ -114,14 +114,12 @@ int32_t State(int32_t ch)
     if (now - p.tickNs >= TickGapNs) {
         const int64_t cpu = ProcessCpuNs();
         const uint64_t frames = p.counter->frames.load(std::memory_order_relaxed);
-        if (p.tickCpuNs >= 0) {
+        if (p.tickCpuNs >= 0 && frames == p.tickFrames) {
             const int64_t spent = cpu - p.tickCpuNs;
-            const bool drew = frames != p.tickFrames;
             p.Update([&](FrameCounter &c) {
-                auto &ticks = drew ? c.frameTicks : c.waitingTicks;
-                auto &ns = drew ? c.frameTickCpuNs : c.waitingTickCpuNs;
-                ticks.store(ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                ns.store(ns.load(std::memory_order_relaxed) + spent, std::memory_order_relaxed);
+                c.waitingTicks.store(c.waitingTicks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                c.waitingTickCpuNs.store(c.waitingTickCpuNs.load(std::memory_order_relaxed) + spent,
+                                         std::memory_order_relaxed);
             });
         }
         p.tickNs = now;

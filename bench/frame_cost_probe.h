@@ -16,21 +16,20 @@ struct FrameCounter {
     // record's length in samples.
     std::atomic<double> period{0};
     std::atomic<int32_t> depth{0};
-    // The ticks since the probe started, split into those that drew a frame and those
-    // that drew none, and the process's CPU time of each kind, nanoseconds. A tick
-    // runs from its poll of the acquisition state to the next tick's: what a frame
-    // leaves for the event loop to do (repaints of other windows, the X server's
-    // replies) falls in the frame's tick.
-    std::atomic<uint64_t> frameTicks{0}, waitingTicks{0};
-    std::atomic<int64_t> frameTickCpuNs{0}, waitingTickCpuNs{0};
+    // The ticks since the probe started that drew no frame, and the process's CPU
+    // time in them, nanoseconds. A tick runs from its poll of the acquisition state to
+    // the next tick's: what a frame leaves for the event loop to do (repaints of other
+    // windows, the X server's replies) falls in the frame's tick.
+    std::atomic<uint64_t> waitingTicks{0};
+    std::atomic<int64_t> waitingTickCpuNs{0};
 
     struct Snapshot {
         uint64_t frames = 0;
         int64_t firstFrameNs = 0, lastFrameNs = 0;
         double period = 0;
         int32_t depth = 0;
-        uint64_t frameTicks = 0, waitingTicks = 0;
-        int64_t frameTickCpuNs = 0, waitingTickCpuNs = 0;
+        uint64_t waitingTicks = 0;
+        int64_t waitingTickCpuNs = 0;
     };
     // A consistent copy, taken between two changes.
     Snapshot Read() const
@@ -43,9 +42,7 @@ struct FrameCounter {
             s.lastFrameNs = lastFrameNs.load(std::memory_order_relaxed);
             s.period = period.load(std::memory_order_relaxed);
             s.depth = depth.load(std::memory_order_relaxed);
-            s.frameTicks = frameTicks.load(std::memory_order_relaxed);
             s.waitingTicks = waitingTicks.load(std::memory_order_relaxed);
-            s.frameTickCpuNs = frameTickCpuNs.load(std::memory_order_relaxed);
             s.waitingTickCpuNs = waitingTickCpuNs.load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
             if ((before & 1) == 0 && sequence.load(std::memory_order_relaxed) == before)

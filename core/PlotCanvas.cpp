@@ -354,9 +354,10 @@ void PlotCanvas::ClearWritten()
 
 void PlotCanvas::SettleKeptLines()
 {
-    Written &w = *m_writing;
-    if (w.kept.empty())
+    if (WrittenNow().kept.empty())
         return;
+    BeginRaster();
+    Written &w = *m_writing;
     // Drawn again whole: the buffer is as the clear left it plus these lines.
     if (w.keptAgain < w.kept.size()) {
         const QRgb back = Platform::ToQColor(uint32_t(m_backColor)).rgb();
@@ -433,10 +434,7 @@ std::vector<QRect> PlotCanvas::Changed()
         for (const QRect &m : more & picture)
             r.push_back(m);
     }
-    m_shown.tileShift = now.tileShift;
-    m_shown.tiles = now.tiles;
-    m_shown.dotted = now.dotted;
-    m_shown.all = now.all;
+    m_shown = now;
     m_shownSize = picture.size();
     m_shownCrossX = m_crossX;
     m_shownCrossY = m_crossY;
@@ -492,7 +490,6 @@ void PlotCanvas::Present()
         update();
         return;
     }
-    BeginRaster();
     SettleKeptLines();
     PrepareShow();
     const QRect picture(QPoint(), m_image.size());
@@ -850,7 +847,6 @@ void PlotCanvas::FlushRuns()
 void PlotCanvas::Cls()
 {
     // A new picture goes into the buffer the screen is not reading.
-    BeginRaster();
     SettleKeptLines();
     if (OnSurface() && m_image.size() == size().expandedTo(QSize(1, 1)))
         TurnSurface(m_image.size());
@@ -1054,7 +1050,6 @@ void PlotCanvas::TriggerLineChanged()
 
 const QImage &PlotCanvas::Image()
 {
-    BeginRaster();
     SettleKeptLines();
     return m_image;
 }
@@ -1092,7 +1087,6 @@ void PlotCanvas::paintEvent(QPaintEvent *e)
     QBackingStore *store = window()->backingStore();
     if (store && redirected(nullptr) == store->paintDevice())
         m_repainted += e->rect();
-    BeginRaster();
     SettleKeptLines();
     PrepareShow();
     QPainter p(this);

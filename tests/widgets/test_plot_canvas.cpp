@@ -6,6 +6,7 @@
 #include "Korvane_Global.h"
 #include "PlotCanvas.h"
 #include "Renderer.h"
+#include "SineTrace.h"
 #include "platform/Platform.h"
 
 #include <QLabel>
@@ -230,14 +231,7 @@ void DrawGridFrame(Canvas &c, const GridFrame &f)
     }
     if (f.diagonal)
         c.Line(0, 0, w - 1, h - 1);
-    c.SetDotted(false);
-    c.SetDrawWidth(2);
-    c.SetForeColor(0x00FFFF);
-    c.CurrentX = 0;
-    c.CurrentY = h / 2.0;
-    for (int x = 0; x < w; x += 3)
-        c.LineTo(x, h / 2.0 + (h / 3.0) * std::sin((x + f.phase * 37) / 11.0));
-    c.SetDrawWidth(1);
+    TestSupport::DrawSineTrace(c, 0x00FFFF, f.phase * 37);
 }
 
 } // namespace

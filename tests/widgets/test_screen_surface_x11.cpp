@@ -5,6 +5,7 @@
 // canvas included, after every frame, every text, a resize and an expose.
 #include "PlotCanvas.h"
 #include "PrivateX.h"
+#include "SineTrace.h"
 #include "StatusBox.h"
 #include "platform/Platform.h"
 
@@ -87,14 +88,7 @@ void DrawFrame(PlotCanvas &c, int phase)
     c.SetForeColor(0xC00000);
     for (int x = 0; x < w; x += 20)
         c.Line(x, 0, x, h);
-    c.SetDotted(false);
-    c.SetDrawWidth(2);
-    c.SetForeColor(0x00FFFF);
-    c.CurrentX = 0;
-    c.CurrentY = h / 2.0;
-    for (int x = 0; x < w; x += 3)
-        c.LineTo(x, h / 2.0 + (h / 3.0) * std::sin((x + phase * 7) / 11.0));
-    c.SetDrawWidth(1);
+    TestSupport::DrawSineTrace(c, 0x00FFFF, phase * 7);
     c.SetForeColor(0x40FF40);
     c.FillBox(10 + phase, 10, 30 + phase, 25);
     c.SetForeColor(0xFFFFFF);
