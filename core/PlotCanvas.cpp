@@ -431,8 +431,13 @@ std::vector<QRect> PlotCanvas::Changed()
             more += QRect(int(m_shownCrossX), 0, 1, picture.height());
         if (!sameCross(m_shownCrossY, m_crossY) && std::isfinite(m_shownCrossY))
             more += QRect(0, int(m_shownCrossY), picture.width(), 1);
-        for (const QRect &m : more & picture)
-            r.push_back(m);
+        // What is shown at once must not overlap: the rest joins the tiles as one region.
+        more &= picture;
+        if (!more.isEmpty()) {
+            for (const QRect &t : r)
+                more += t;
+            r.assign(more.begin(), more.end());
+        }
     }
     m_shown = now;
     m_shownSize = picture.size();

@@ -240,13 +240,14 @@ private:
         void ForEachRun(int width, int height, F f) const;
     };
     // Rectangles covering the tiles set in `bands` (a mask of tile columns per band),
-    // appended to `out`.
+    // none overlapping another, appended to `out`.
     static void CoverTiles(const std::vector<uint64_t> &bands, int tileShift, int width, int height,
                            std::vector<QRect> &out);
     Written &WrittenNow();
     // Resets the buffer drawn into now to the back colour where it was written.
     void ClearWritten();
-    // The part of the picture that may differ from the one on show.
+    // The part of the picture that may differ from the one on show, as rectangles
+    // that do not overlap.
     std::vector<QRect> Changed();
     // The dotted line's pixels within the tiles cleared (see Written::kept).
     void DotLineInTiles(const DottedLine &d, const std::vector<uint64_t> &cleared, int tileShift);

@@ -152,9 +152,11 @@ std::unique_ptr<ScreenSurface> ScreenSurface::Start(QWidget *widget, std::functi
         return nullptr;
     s->m_show = std::move(show);
     s->m_depth = depth;
-    s->m_gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
-    xcb_create_gc(c, s->m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    for (uint32_t *gc : {&s->m_gc, &s->m_clipGc}) {
+        *gc = xcb_generate_id(c);
+        xcb_create_gc(c, *gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
     return s;
 }
 
@@ -179,8 +181,9 @@ ScreenSurface::~ScreenSurface()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (Buffer &b : m_buffers)
         Free(b);
-    if (m_gc)
-        xcb_free_gc(Connection(m_connection), m_gc);
+    for (uint32_t gc : {m_gc, m_clipGc})
+        if (gc)
+            xcb_free_gc(Connection(m_connection), gc);
     xcb_flush(Connection(m_connection));
 }
 
@@ -253,15 +256,37 @@ void ScreenSurface::Show(std::span<const QRect> rects)
     const auto window = xcb_window_t(m_widget->internalWinId());
     if (!m_usable || !b.segment || !window)
         return;
+    xcb_connection_t *c = Connection(m_connection);
     const QRect bounds(QPoint(), b.size);
+    auto put = [&](uint32_t gc, const QRect &s) {
+        xcb_shm_put_image(c, window, gc, uint16_t(b.size.width()), uint16_t(b.size.height()), int16_t(s.x()),
+                          int16_t(s.y()), uint16_t(s.width()), uint16_t(s.height()), int16_t(s.x()), int16_t(s.y()),
+                          m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, b.segment, 0);
+    };
+    std::vector<xcb_rectangle_t> clip;
+    QRect span;
+    // A clip list well within the smallest request length a server may allow.
+    constexpr size_t MaxClip = 4096;
+    auto putClipped = [&] {
+        if (clip.size() == 1) {
+            put(m_gc, span);
+        } else if (!clip.empty()) {
+            xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_UNSORTED, m_clipGc, 0, 0, uint32_t(clip.size()), clip.data());
+            put(m_clipGc, span);
+        }
+        clip.clear();
+        span = QRect();
+    };
     for (const QRect &r : rects) {
         const QRect s = r & bounds;
         if (s.isEmpty())
             continue;
-        xcb_shm_put_image(Connection(m_connection), window, m_gc, uint16_t(b.size.width()), uint16_t(b.size.height()),
-                          int16_t(s.x()), int16_t(s.y()), uint16_t(s.width()), uint16_t(s.height()), int16_t(s.x()),
-                          int16_t(s.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, b.segment, 0);
+        clip.push_back({int16_t(s.x()), int16_t(s.y()), uint16_t(s.width()), uint16_t(s.height())});
+        span |= s;
+        if (clip.size() == MaxClip)
+            putClipped();
     }
+    putClipped();
     m_buffers[m_current].shown = true;
 }
 

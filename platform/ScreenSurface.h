@@ -70,8 +70,10 @@ public:
     bool Usable() const { return m_usable; }
 
     // Shows the rectangles of the buffer drawn into now at the same place in the
-    // widget's window, a request each: the server's work grows with their number as
-    // much as with their area.
+    // widget's window. They must not overlap. Several go out as one copy of their
+    // bounding rectangle clipped to them: the server handles each request on its own
+    // (a look-up, a clip against the window), which for a few hundred small
+    // rectangles a frame cost it more than copying their pixels.
     void Show(std::span<const QRect> rects);
     // Shows an image (32-bit pixels, copied into the request) with its top left
     // corner at `at` in the widget's window.
@@ -120,6 +122,7 @@ private:
     bool m_ownWindow = true;
     void *m_connection = nullptr;   // xcb_connection_t, owned by the toolkit
     uint32_t m_gc = 0;
+    uint32_t m_clipGc = 0;   // the one whose clip Show sets
     uint8_t m_depth = 0;
     bool m_usable = true;
     std::array<Buffer, 2> m_buffers{};
