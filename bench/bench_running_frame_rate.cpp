@@ -40,7 +40,10 @@
 // Each figure is the median of the runs, and the table shows the least and the
 // most beside the main ones. The 1-minute load averages of the host during each
 // pass are printed: on a shared host the same run reads up to twice the CPU time
-// when other work contends for the physical core.
+// when other work contends for the physical core. So is what the host charges for
+// a wake at those times (a process that only sleeps 10 ms at a time, and one that
+// also writes to a sleeping reader on the X server's core at each wake): a tick
+// that draws no frame costs at least that much, whatever the program does in it.
 //
 // What the tick machine allows (RunTimer: 10 ms, P; record time T; sample period p):
 //  - RunTimer is a QTimer of 10 ms. Qt runs a timer of 20 ms or less as a precise
@@ -101,7 +104,10 @@
 #include <memory>
 #include <sched.h>
 #include <sys/mman.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +148,7 @@ double LoadAverage()
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
+
 
 int64_t MonotonicNs()
 {
@@ -213,17 +220,91 @@ TestSupport::PrivateXServer *XServer(QString &error)
     return server.get();
 }
 
-void PinTo(const char *variable)
+// The core a variable names, or -1.
+int CoreOf(const char *variable)
 {
-    bool pinned = false;
-    const int core = qEnvironmentVariableIntValue(variable, &pinned);
-    if (pinned && core >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(core, &set);
-        ::sched_setaffinity(0, sizeof set, &set);
-    }
+    bool named = false;
+    const int core = qEnvironmentVariableIntValue(variable, &named);
+    return named && core >= 0 ? core : -1;
 }
+
+void PinToCore(int core)
+{
+    if (core < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+void PinTo(const char *variable) { PinToCore(CoreOf(variable)); }
+
+// What the host charges for waking up, which no program can spend less on: the CPU
+// time per wake, in microseconds, of a process (on the program's core) that only
+// sleeps 10 ms at a time, and with `write` also sends 8 KB at each wake to a process
+// (on the X server's core) asleep in a read, as a show wakes the X server. -1 when
+// it could not be measured.
+double HostWakeUs(bool write)
+{
+    constexpr int Wakes = 150;
+    int result[2], link[2];
+    if (::pipe(result) != 0)
+        return -1;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, link) != 0) {
+        ::close(result[0]);
+        ::close(result[1]);
+        return -1;
+    }
+    // Read before the forks: a child only makes system calls.
+    const int programCore = CoreOf("KORVANE_FRAME_RATE_CORE"), xCore = CoreOf("KORVANE_FRAME_RATE_X_CORE");
+    const pid_t reader = write ? ::fork() : 0;
+    if (reader == 0 && write) {
+        PinToCore(xCore);
+        ::close(result[0]);
+        ::close(result[1]);
+        ::close(link[0]);
+        static char sink[65536];
+        while (::read(link[1], sink, sizeof sink) > 0) {
+        }
+        ::_exit(0);
+    }
+    const pid_t sleeper = ::fork();
+    if (sleeper == 0) {
+        PinToCore(programCore);
+        ::close(link[1]);
+        static char block[8192];
+        pollfd none{-1, 0, 0};
+        timespec a{}, b{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+        for (int i = 0; i < Wakes; ++i) {
+            ::poll(&none, 1, 10);
+            if (write && ::write(link[0], block, sizeof block) < 0)
+                break;
+        }
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+        const double us = (double(b.tv_sec - a.tv_sec) * 1e9 + double(b.tv_nsec - a.tv_nsec)) / 1e3 / Wakes;
+        (void)!::write(result[1], &us, sizeof us);
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    double us = -1;
+    if (sleeper < 0 || ::read(result[0], &us, sizeof us) != sizeof us)
+        us = -1;
+    ::close(result[0]);
+    ::close(link[0]);
+    ::close(link[1]);
+    if (sleeper > 0)
+        ::waitpid(sleeper, nullptr, 0);
+    if (reader > 0)
+        ::waitpid(reader, nullptr, 0);
+    return us;
+}
+
+struct HostWake {
+    double wake = -1, wakeAndWrite = -1;
+};
+HostWake MeasureHostWake() { return {HostWakeUs(false), HostWakeUs(true)}; }
 
 bool WriteSettings(const QString &config, int row, int load)
 {
@@ -486,9 +567,11 @@ int main(int argc, char **argv)
         ::sched_setaffinity(0, sizeof mine, &mine);
     }
     std::vector<double> loads{LoadAverage()};
+    std::vector<HostWake> wakes{MeasureHostWake()};
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     loads.push_back(LoadAverage());
+    wakes.push_back(MeasureHostWake());
 
     bool asked = false;
     const int askedRuns = qEnvironmentVariableIntValue("KORVANE_FRAME_RATE_RUNS", &asked);
@@ -499,6 +582,7 @@ int main(int argc, char **argv)
             if (r.failure.isEmpty())
                 MeasureInto(r);
         loads.push_back(LoadAverage());
+        wakes.push_back(MeasureHostWake());
     }
 
     bool paceOk = true, costOk = true, waitOk = true;
@@ -514,6 +598,13 @@ int main(int argc, char **argv)
     for (size_t i = 1; i < loads.size(); ++i)
         std::printf(", %.2f after pass %zu", loads[i], i);
     std::printf(" (%ld processors)\n", sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("The host's own cost of a wake, us of CPU time: a process that only sleeps 10 ms at a time");
+    for (size_t i = 0; i < wakes.size(); ++i)
+        std::printf("%s%.0f", i ? ", " : " ", wakes[i].wake);
+    std::printf("; with an 8 KB write that wakes a reader on the X server's core");
+    for (size_t i = 0; i < wakes.size(); ++i)
+        std::printf("%s%.0f", i ? ", " : " ", wakes[i].wakeAndWrite);
+    std::printf(" (at the start and after each pass)\n");
     for (int x11 = 1; x11 >= 0; --x11) {
         std::printf("\n%s\n", x11 ? "X11 (private Xvfb, 1920 x 1080 x 24)" : "offscreen");
         std::printf("%3s %4s %-9s %9s %7s %15s %8s %8s %10s %6s %22s %7s %9s %7s %9s\n", "row", "load", "timebase",
