@@ -267,57 +267,6 @@ void PlotCanvas::Written::ForEachRun(int width, int height, F f) const
     }
 }
 
-// Each tile column's set tiles in runs of bands, and runs of neighbouring columns over
-// the same bands joined: a trace crosses most bands steeply, which a cover of rows
-// would cut into a rectangle for every band it crosses.
-void PlotCanvas::CoverTiles(const std::vector<uint64_t> &bands, int tileShift, int width, int height,
-                            std::vector<QRect> &out)
-{
-    struct Open {
-        int first, last, left;   // bands, and the column it began at
-    };
-    std::vector<Open> open, next;
-    uint64_t columns = 0;
-    for (uint64_t b : bands)
-        columns |= b;
-    int previous = -2;
-    auto close = [&](const Open &o) {
-        const int top = o.first << Written::BandShift, bottom = std::min(height, (o.last + 1) << Written::BandShift);
-        const int left = o.left << tileShift, right = std::min(width, (previous + 1) << tileShift);
-        out.emplace_back(left, top, right - left, bottom - top);
-    };
-    const int count = int(bands.size());
-    while (columns) {
-        const int c = std::countr_zero(columns);
-        columns &= columns - 1;
-        next.clear();
-        size_t i = 0;
-        for (int b = 0; b < count;) {
-            if (!((bands[size_t(b)] >> c) & 1)) {
-                ++b;
-                continue;
-            }
-            const int first = b;
-            while (b < count && ((bands[size_t(b)] >> c) & 1))
-                ++b;
-            const int last = b - 1;
-            // Runs of the column before that began above this one end there.
-            while (i < open.size() && open[i].first < first)
-                close(open[i++]);
-            if (c == previous + 1 && i < open.size() && open[i].first == first && open[i].last == last)
-                next.push_back(open[i++]);
-            else
-                next.push_back({first, last, c});
-        }
-        while (i < open.size())
-            close(open[i++]);
-        std::swap(open, next);
-        previous = c;
-    }
-    for (const Open &o : open)
-        close(o);
-}
-
 void PlotCanvas::ClearWritten()
 {
     BeginRaster();
@@ -417,10 +366,16 @@ std::vector<QRect> PlotCanvas::Changed()
     if (now.all || m_shown.all || m_shown.tiles.size() != now.tiles.size() || m_shownSize != picture.size()) {
         r.push_back(picture);
     } else {
-        std::vector<uint64_t> either(now.tiles.size());
-        for (size_t b = 0; b < either.size(); ++b)
-            either[b] = now.tiles[b] | m_shown.tiles[b];
-        CoverTiles(either, now.tileShift, picture.width(), picture.height(), r);
+        // One show copies the tiles either picture wrote, whatever their cut into
+        // rectangles: the server makes one region of them.
+        Written either;
+        either.tileShift = now.tileShift;
+        either.tiles = now.tiles;
+        for (size_t b = 0; b < either.tiles.size(); ++b)
+            either.tiles[b] |= m_shown.tiles[b];
+        either.ForEachRun(picture.width(), picture.height(), [&](int left, int right, int top, int bottom) {
+            r.emplace_back(left, top, right - left + 1, bottom - top + 1);
+        });
         if (now.dotted != m_shown.dotted)
             for (const Written *w : {&now, const_cast<const Written *>(&m_shown)})
                 for (const DottedLine &d : w->dotted)

@@ -239,10 +239,6 @@ private:
         template <typename F>
         void ForEachRun(int width, int height, F f) const;
     };
-    // Rectangles covering the tiles set in `bands` (a mask of tile columns per band),
-    // none overlapping another, appended to `out`.
-    static void CoverTiles(const std::vector<uint64_t> &bands, int tileShift, int width, int height,
-                           std::vector<QRect> &out);
     Written &WrittenNow();
     // Resets the buffer drawn into now to the back colour where it was written.
     void ClearWritten();
