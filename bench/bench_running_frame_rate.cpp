@@ -149,7 +149,6 @@ double LoadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
-
 int64_t MonotonicNs()
 {
     timespec t{};
@@ -259,6 +258,12 @@ double HostWakeUs(bool write)
     // Read before the forks: a child only makes system calls.
     const int programCore = CoreOf("KORVANE_FRAME_RATE_CORE"), xCore = CoreOf("KORVANE_FRAME_RATE_X_CORE");
     const pid_t reader = write ? ::fork() : 0;
+    if (reader < 0) {
+        // Without a reader the writes would fill the socket and never return.
+        for (int fd : {result[0], result[1], link[0], link[1]})
+            ::close(fd);
+        return -1;
+    }
     if (reader == 0 && write) {
         PinToCore(xCore);
         ::close(result[0]);

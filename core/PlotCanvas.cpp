@@ -159,6 +159,18 @@ double ClampCoord(double v, double lo, double hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// Calls f(first, last) for each run of set bits, lowest first.
+template <typename F>
+void ForEachBitRun(uint64_t bits, F f)
+{
+    while (bits) {
+        const int first = std::countr_zero(bits);
+        const int last = first + std::countr_one(bits >> first) - 1;
+        bits &= last >= 63 ? 0 : ~uint64_t(0) << (last + 1);
+        f(first, last);
+    }
+}
+
 } // namespace
 
 PlotCanvas::PlotCanvas(QWidget *parent) : QWidget(parent)
@@ -256,14 +268,10 @@ template <typename F>
 void PlotCanvas::Written::ForEachRun(int width, int height, F f) const
 {
     for (size_t b = 0; b < tiles.size(); ++b) {
-        uint64_t bits = tiles[b];
         const int top = int(b) << BandShift, bottom = std::min(height, top + (1 << BandShift)) - 1;
-        while (bits) {
-            const int first = std::countr_zero(bits);
-            const int last = first + std::countr_one(bits >> first) - 1;
-            bits &= last >= 63 ? 0 : ~uint64_t(0) << (last + 1);
+        ForEachBitRun(tiles[b], [&](int first, int last) {
             f(first << tileShift, std::min(width, (last + 1) << tileShift) - 1, top, bottom);
-        }
+        });
     }
 }
 
@@ -326,17 +334,13 @@ void PlotCanvas::DotLineInTiles(const DottedLine &d, const std::vector<uint64_t>
     auto set = [&](int x, int y) { reinterpret_cast<QRgb *>(m_bits + y * m_stride)[x] = d.colour; };
     if (d.y0 == d.y1) {
         const int lo = std::min(d.x0, d.x1), hi = std::max(d.x0, d.x1);
-        uint64_t bits = cleared[size_t(d.y0 >> Written::BandShift)];
-        while (bits) {
-            const int first = std::countr_zero(bits);
-            const int last = first + std::countr_one(bits >> first) - 1;
-            bits &= last >= 63 ? 0 : ~uint64_t(0) << (last + 1);
+        ForEachBitRun(cleared[size_t(d.y0 >> Written::BandShift)], [&](int first, int last) {
             int x = std::max(lo, first << tileShift);
             const int end = std::min(hi, ((last + 1) << tileShift) - 1);
             x += (x - d.x0) & 1;
             for (; x <= end; x += 2)
                 set(x, d.y0);
-        }
+        });
         return;
     }
     const int lo = std::min(d.y0, d.y1), hi = std::max(d.y0, d.y1);
